@@ -1,0 +1,31 @@
+# GoogleTest: Debian's libgtest-dev on the native build, Debian's googletest
+# sources built with the cross compiler for the Windows build.
+if(WIN32)
+  include(FetchContent)
+  set(FETCHCONTENT_FULLY_DISCONNECTED ON)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  FetchContent_Declare(googletest SOURCE_DIR /usr/src/googletest)
+  FetchContent_MakeAvailable(googletest)
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# halvo_add_gtest(NAME SOURCES ... [LIBS ...] [PROPERTIES ...])
+# One test executable; its cases are listed when ctest runs (under Wine on
+# the Windows build, through the cross-compiling emulator).
+function(halvo_add_gtest name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main halvo_warnings)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ${arg_PROPERTIES})
+endfunction()

@@ -1,0 +1,64 @@
+// The VST3 plug-in factory (the object a module's GetPluginFactory returns)
+// and the plug-in base that every component and controller derives from.
+#pragma once
+
+#include "platform/vst3/pluginterfaces/base/funknown.h"
+
+namespace Steinberg {
+
+// Basic life cycle of a plug-in object: initialize with the host's context
+// before anything else, terminate before the last release.
+class IPluginBase : public FUnknown {
+public:
+    virtual tresult PLUGIN_API initialize(FUnknown* context) = 0;
+    virtual tresult PLUGIN_API terminate() = 0;
+
+    static constexpr FUID iid{0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625};
+
+protected:
+    ~IPluginBase() = default;
+};
+
+struct PFactoryInfo {
+    enum FactoryFlags : int32 { kNoFlags = 0, kClassesDiscardable = 1, kLicenseCheck = 2, kComponentNonDiscardable = 8, kUnicode = 16 };
+    char8 vendor[64];
+    char8 url[256];
+    char8 email[128];
+    int32 flags;
+};
+static_assert(sizeof(PFactoryInfo) == 452, "PFactoryInfo layout");
+
+struct PClassInfo {
+    enum ClassCardinality : int32 { kManyInstances = 0x7FFFFFFF };
+    TUID cid;
+    int32 cardinality;
+    char8 category[32];
+    char8 name[64];
+};
+static_assert(sizeof(PClassInfo) == 116, "PClassInfo layout");
+
+inline constexpr const char8* kVstAudioEffectClass = "Audio Module Class";
+inline constexpr const char8* kVstComponentControllerClass = "Component Controller Class";
+
+// The plug-in factory of a VST3 module. After the three FUnknown operations
+// come getFactoryInfo, countClasses, getClassInfo and createInstance (ours:
+// createClassInstance), in that vtable order.
+class IPluginClassFactory : public FUnknown {
+public:
+    virtual tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) = 0;
+    virtual int32 PLUGIN_API countClasses() = 0;
+    virtual tresult PLUGIN_API getClassInfo(int32 index, PClassInfo* info) = 0;
+    // Creates an instance of class cid and returns its interface iid in *obj
+    // with one reference owned by the caller; *obj is null on failure.
+    virtual tresult PLUGIN_API createClassInstance(FIDString cid, FIDString iid, void** obj) = 0;
+
+    static constexpr FUID iid{0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F};
+
+protected:
+    ~IPluginClassFactory() = default;
+};
+
+// A module's own factory entry point, as the module hosting looks it up.
+using GetFactoryProc = IPluginClassFactory*(PLUGIN_API*)();
+
+} // namespace Steinberg

@@ -1,0 +1,72 @@
+// The VST3 audio processor: bus arrangements, set-up and process(). Derives
+// from FUnknown directly (reading it as a plug-in base would shift every slot).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/vst3/pluginterfaces/vst/ivstevents.h"
+#include "platform/vst3/pluginterfaces/vst/vsttypes.h"
+
+namespace Steinberg::Vst {
+
+class IParameterChanges; // not driven by this project's wrapper: always null
+struct ProcessContext;   // likewise
+
+enum ProcessModes : int32 { kRealtime = 0, kPrefetch = 1, kOffline = 2 };
+enum SymbolicSampleSizes : int32 { kSample32 = 0, kSample64 = 1 };
+
+struct ProcessSetup {
+    int32 processMode;
+    int32 symbolicSampleSize;
+    int32 maxSamplesPerBlock;
+    SampleRate sampleRate;
+};
+static_assert(sizeof(ProcessSetup) == 24, "ProcessSetup layout");
+
+struct AudioBusBuffers {
+    int32 numChannels;
+    uint64 silenceFlags;
+    union {
+        float** channelBuffers32;
+        double** channelBuffers64;
+    };
+};
+static_assert(sizeof(AudioBusBuffers) == 24, "AudioBusBuffers layout");
+static_assert(offsetof(AudioBusBuffers, channelBuffers32) == 16, "AudioBusBuffers layout");
+
+struct ProcessData {
+    int32 processMode;
+    int32 symbolicSampleSize;
+    int32 numSamples;
+    int32 numInputs;
+    int32 numOutputs;
+    AudioBusBuffers* inputs;
+    AudioBusBuffers* outputs;
+    IParameterChanges* inputParameterChanges;
+    IParameterChanges* outputParameterChanges;
+    IEventList* inputEvents;
+    IEventList* outputEvents;
+    ProcessContext* processContext;
+};
+static_assert(sizeof(ProcessData) == 72, "ProcessData layout");
+static_assert(offsetof(ProcessData, inputs) == 24, "ProcessData layout");
+
+class IAudioProcessor : public FUnknown {
+public:
+    virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                  SpeakerArrangement* outputs, int32 numOuts) = 0;
+    virtual tresult PLUGIN_API getBusArrangement(int32 dir, int32 index, SpeakerArrangement& arr) = 0;
+    virtual tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
+    virtual uint32 PLUGIN_API getLatencySamples() = 0;
+    virtual tresult PLUGIN_API setupProcessing(ProcessSetup& setup) = 0;
+    virtual tresult PLUGIN_API setProcessing(TBool state) = 0;
+    virtual tresult PLUGIN_API process(ProcessData& data) = 0;
+    virtual uint32 PLUGIN_API getTailSamples() = 0;
+
+    static constexpr FUID iid{0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D};
+
+protected:
+    ~IAudioProcessor() = default;
+};
+
+} // namespace Steinberg::Vst

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds every preset and runs every test: the Windows DLL and its tests
+# under Wine, the native build, and the native build under AddressSanitizer
+# + UBSan and under ThreadSanitizer. Exits non-zero when anything fails.
+# Usage: scripts/test.sh [PRESET ...]   (default: windows native asan tsan)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh || exit 1
+
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(windows native asan tsan)
+jobs=$(nproc)
+failed=()
+for preset in "${presets[@]}"; do
+  echo "=== $preset: configure and build"
+  if ! cmake --preset "$preset" >"build-$preset.log" 2>&1 && cat "build-$preset.log"; then
+    failed+=("$preset(configure)"); continue
+  fi
+  if ! cmake --build --preset "$preset" -j "$jobs"; then
+    failed+=("$preset(build)"); continue
+  fi
+  rm -f "build-$preset.log"
+  echo "=== $preset: tests"
+  if [ "$preset" = windows ]; then
+    bash scripts/wine.sh start build/windows
+    ctest --preset "$preset" -j "$jobs"; rc=$?
+    bash scripts/wine.sh stop build/windows
+  else
+    ctest --preset "$preset" -j "$jobs"; rc=$?
+  fi
+  [ $rc -eq 0 ] || failed+=("$preset(tests)")
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all presets passed: ${presets[*]}"

@@ -1,0 +1,22 @@
+// The library's VST3 factory entry point. It carries no factory of its own:
+// it loads the installed Halvo2.vst3 from the common VST3 folder, keeps it
+// until the library is detached and hands out that module's factory.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "platform/abi.h"
+#include "platform/vst3/hosting/module.h"
+#include "platform/vst3/pluginterfaces/base/ipluginbase.h"
+
+// Returns the installed sound engine's factory with one reference added for
+// the caller, who gives it back with releaseReference(); null when the module
+// cannot be loaded (the reason goes to stderr as one line without a line
+// end, and the next call tries again). Any thread, any time; never throws.
+HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory();
+
+// The one owner of the loaded module: empty until the first successful
+// load, then kept until the library is detached. Guarded by loadedModuleLock.
+extern std::shared_ptr<VST3::Hosting::Module> loadedModule;
+extern std::mutex loadedModuleLock;
