@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Codes as numbers, so a byte-order slip in fourCharCode shows.
         EffectCase{0, "com.tolm.halvo2.AAX", "Halvo 2", 0x52544856u /*RTHV*/, 0x41534856u /*ASHV*/, 0, 0x546F3258u /*To2X*/, "Instrument"},
         EffectCase{1, "com.tolm.halvo2FX.AAX", "Halvo 2 FX", 0x52544876u /*RTHv*/, 0x41534876u /*ASHv*/, 2, 0x546F3259u /*To2Y*/, "Fx"}),
-    [](const ::testing::TestParamInfo<EffectCase>& info) { return info.param.index == 0 ? "Instrument" : "Fx"; });
+    [](const ::testing::TestParamInfo<EffectCase>& p) { return p.param.index == 0 ? "Instrument" : "Fx"; });
 
 TEST(PluginDescription, EndEntryAndSharedMidiPortList)
 {
