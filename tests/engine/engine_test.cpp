@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
@@ -37,19 +38,19 @@ using InitProc = bool(PLUGIN_API*)();
 // The module, loaded by full path the way a host loads it.
 class EngineLibrary {
 public:
-    EngineLibrary() = default;
+    explicit EngineLibrary(std::string path = HALVO_ENGINE_PATH) : path_(std::move(path)) {}
     EngineLibrary(const EngineLibrary&) = delete;
     EngineLibrary& operator=(const EngineLibrary&) = delete;
     ~EngineLibrary() { close(); }
 
-    static std::string path() { return HALVO_ENGINE_PATH; }
+    const std::string& path() const { return path_; }
 
     bool open()
     {
 #if defined(_WIN32)
         handle_ = LoadLibraryW(widePath().c_str());
 #else
-        handle_ = dlopen(path().c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
         return handle_ != nullptr;
     }
@@ -65,12 +66,12 @@ public:
         handle_ = nullptr;
     }
     // True while the system still holds the module in the process.
-    static bool resident()
+    bool resident() const
     {
 #if defined(_WIN32)
         return GetModuleHandleW(widePath().c_str()) != nullptr;
 #else
-        void* probe = dlopen(path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* probe = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (probe != nullptr)
             dlclose(probe);
         return probe != nullptr;
@@ -89,9 +90,9 @@ public:
 private:
 #if defined(_WIN32)
     // The build tree is a Unix path; under Wine it is reached through Z:.
-    static std::wstring widePath()
+    std::wstring widePath() const
     {
-        std::string p = path();
+        std::string p = path_;
         if (!p.empty() && p[0] == '/')
             p = "Z:" + p;
         for (char& c : p)
@@ -104,6 +105,7 @@ private:
         return wide;
     }
 #endif
+    std::string path_;
     void* handle_ = nullptr;
 };
 
@@ -234,7 +236,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(library_.open()) << "cannot load " << EngineLibrary::path();
+        ASSERT_TRUE(library_.open()) << "cannot load " << library_.path();
         auto getFactory = library_.function<GetFactoryProc>("GetPluginFactory");
         initDll_ = library_.function<InitProc>("InitDll");
         exitDll_ = library_.function<InitProc>("ExitDll");
@@ -255,7 +257,7 @@ protected:
             EXPECT_TRUE(exitDll_());
         }
         library_.close();
-        EXPECT_FALSE(EngineLibrary::resident());
+        EXPECT_FALSE(library_.resident());
     }
 
     template <class T>
@@ -311,7 +313,7 @@ TEST(EngineModule, UnloadsAndStartsAfreshWhenLoadedAgain)
 {
     EngineLibrary library;
     ASSERT_TRUE(library.open());
-    ASSERT_TRUE(EngineLibrary::resident());
+    ASSERT_TRUE(library.resident());
     auto getFactory = library.function<GetFactoryProc>("GetPluginFactory");
     ASSERT_NE(getFactory, nullptr);
     IPluginClassFactory* first = getFactory();
@@ -320,7 +322,7 @@ TEST(EngineModule, UnloadsAndStartsAfreshWhenLoadedAgain)
     EXPECT_EQ(3u, countOf(first)); // its own reference and the two just taken
     // The two references stay unreturned: a reload must not see them.
     library.close();
-    EXPECT_FALSE(EngineLibrary::resident());
+    EXPECT_FALSE(library.resident());
 
     ASSERT_TRUE(library.open());
     getFactory = library.function<GetFactoryProc>("GetPluginFactory");
@@ -329,6 +331,18 @@ TEST(EngineModule, UnloadsAndStartsAfreshWhenLoadedAgain)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(2u, countOf(again));
     EXPECT_EQ(1u, again->releaseReference());
+}
+
+TEST(EngineModule, StagedBundleHoldsTheModule)
+{
+    EngineLibrary library(HALVO_ENGINE_BUNDLE_LIBRARY);
+    ASSERT_TRUE(library.open()) << "cannot load " << library.path();
+    auto getFactory = library.function<GetFactoryProc>("GetPluginFactory");
+    ASSERT_NE(getFactory, nullptr);
+    IPluginClassFactory* factory = getFactory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(4, factory->countClasses());
+    EXPECT_EQ(1u, factory->releaseReference());
 }
 
 // ---------------------------------------------------------------------------

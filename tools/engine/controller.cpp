@@ -12,6 +12,8 @@ namespace engine {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// Threads: the host's main thread; reference counting from any thread.
+// Every method is noexcept and reports failure by its result code.
 class Controller final : public IEditController {
 public:
     // FUnknown: answers FUnknown, IPluginBase and IEditController.

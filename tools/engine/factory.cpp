@@ -46,7 +46,7 @@ void copyText(char8 (&out)[N], const char8* text)
 
 // One static factory for the life of the loaded module. Its count starts at
 // one, its own reference; every reference handed out is counted on top, and
-// the object is never deleted.
+// the object is never deleted. Any thread; every method is noexcept.
 class Factory final : public IPluginClassFactory {
 public:
     constexpr Factory() = default;

@@ -55,6 +55,10 @@ struct Voice {
 
 } // namespace
 
+// Threads: set-up and state calls come from the host's main thread and
+// process() from its audio thread, which the host's drive order keeps apart;
+// reference counting may come from any thread. Every method is noexcept and
+// reports failure by its result code.
 class Processor final : public IComponent, public IAudioProcessor {
 public:
     explicit Processor(ProcessorKind kind) : kind_(kind) {}
