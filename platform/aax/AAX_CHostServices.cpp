@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/aax/AAX_VHostServices.h"
@@ -17,11 +18,13 @@ std::mutex& servicesLock()
     return lock;
 }
 
-// Never destroyed: a host that unloads the library without ACFShutdown may
-// already have destroyed its services, so nothing is released at unload.
+// Made in static storage and never destroyed: a host that unloads the
+// library without ACFShutdown may already have destroyed its services, so
+// nothing is released at unload (and nothing is allocated for the holder).
 std::shared_ptr<AAX_VHostServices>& currentServices()
 {
-    static auto* services = new std::shared_ptr<AAX_VHostServices>();
+    alignas(std::shared_ptr<AAX_VHostServices>) static unsigned char storage[sizeof(std::shared_ptr<AAX_VHostServices>)];
+    static auto* services = new (storage) std::shared_ptr<AAX_VHostServices>();
     return *services;
 }
 
