@@ -4,7 +4,6 @@
 #include "shell/factory_entry.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -112,7 +111,7 @@ HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory()
         if (!gReleaseRegistered) {
             // Before the first attempt, whatever its outcome. A module is
             // only ever kept when its release at unload is registered.
-            if (std::atexit(&releaseLoadedModule) != 0) {
+            if (!halvo::system::registerAtDetach(&releaseLoadedModule)) {
                 reportFailure(kReleaseNotRegistered);
                 return nullptr;
             }

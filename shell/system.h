@@ -22,4 +22,10 @@ bool queryCommonFilesFolder(char* buffer);
 // exhausted memory. Any thread.
 std::string ansiToUtf8(const char* text);
 
+// Registers release with the runtime's exit processing of this library,
+// the way the destructors of its statics are registered: it runs when the
+// library is detached (unloaded, or the process ends), newest first.
+// Returns false when the runtime refuses. Any thread.
+bool registerAtDetach(void (*release)());
+
 } // namespace halvo::system

@@ -1,10 +1,12 @@
-// Windows: the common program files folder from the shell, and the
-// conversion from the ANSI code page (in which the shell gives it) to UTF-8.
+// Windows: the common program files folder from the shell, the conversion
+// from the ANSI code page (in which the shell gives it) to UTF-8, and the
+// DLL's exit processing.
 #include "shell/system.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace halvo::system {
@@ -35,5 +37,9 @@ std::string ansiToUtf8(const char* text)
     utf8.pop_back(); // the terminating NUL that the -1 length counted
     return utf8;
 }
+
+// mingw keeps a DLL's atexit handlers in the DLL's own list, run at its
+// DLL_PROCESS_DETACH together with the destructors of its statics.
+bool registerAtDetach(void (*release)()) { return std::atexit(release) == 0; }
 
 } // namespace halvo::system
