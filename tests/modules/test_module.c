@@ -2,8 +2,8 @@
  * binary layout (vtable of function pointers, literal interface ID bytes) so
  * that a layout mistake in our C++ headers or in the loader shows. One source,
  * one library per fault (TEST_MODULE_* below). Every step it sees is appended
- * as a line to the journal file named by HALVO_TEST_JOURNAL, so a test can
- * follow it across unloads and processes:
+ * as a line to the journal file named by HALVO_TEST_JOURNAL when it was
+ * loaded, so a test can follow it across unloads and processes:
  *   attach | InitDll | ExitDll | GetPluginFactory | addRef N | release N | detach */
 #include <stdint.h>
 #include <string.h>
@@ -40,8 +40,30 @@ static const unsigned char kUnknownIid[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0
 
 /* ---- journal ---- */
 
+/* Read once at load, so that without a journal every step costs next to
+ * nothing (the benchmark calls addRef in its loop). */
+static char gJournalPath[1024];
+
+static void findJournal(void)
+{
+#if defined(_WIN32)
+    DWORD n = GetEnvironmentVariableA("HALVO_TEST_JOURNAL", gJournalPath, sizeof gJournalPath);
+    if (n == 0 || n >= sizeof gJournalPath)
+        gJournalPath[0] = '\0';
+#else
+    const char* path = getenv("HALVO_TEST_JOURNAL");
+    size_t length = path != NULL ? strlen(path) : 0;
+    if (length >= sizeof gJournalPath)
+        length = 0;
+    memcpy(gJournalPath, path != NULL ? path : "", length);
+    gJournalPath[length] = '\0';
+#endif
+}
+
 static void journal(const char* line)
 {
+    if (gJournalPath[0] == '\0')
+        return;
     char text[64];
     size_t length = strlen(line);
     if (length > sizeof text - 2)
@@ -50,22 +72,15 @@ static void journal(const char* line)
     text[length++] = '\n';
 #if defined(_WIN32)
     /* Win32 calls only: this also runs inside DllMain. */
-    char path[1024];
-    DWORD n = GetEnvironmentVariableA("HALVO_TEST_JOURNAL", path, sizeof path);
-    if (n == 0 || n >= sizeof path)
-        return;
-    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(gJournalPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
     WriteFile(file, text, (DWORD)length, &written, NULL);
     CloseHandle(file);
 #else
-    const char* path = getenv("HALVO_TEST_JOURNAL");
-    if (path == NULL || *path == '\0')
-        return;
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    int fd = open(gJournalPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0)
         return;
     ssize_t written = write(fd, text, length);
@@ -76,6 +91,8 @@ static void journal(const char* line)
 
 static void journalCount(const char* what, uint32_t count)
 {
+    if (gJournalPath[0] == '\0')
+        return;
     char text[32];
     size_t at = strlen(what);
     memcpy(text, what, at);
@@ -223,13 +240,19 @@ MODULE_EXPORT unsigned char MODULE_API ExitDll(void)
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     (void)instance;
-    if (reason == DLL_PROCESS_ATTACH)
+    if (reason == DLL_PROCESS_ATTACH) {
+        findJournal();
         journal("attach");
+    }
     else if (reason == DLL_PROCESS_DETACH)
         journal(reserved != NULL ? "detach at exit" : "detach");
     return TRUE;
 }
 #else
-__attribute__((constructor)) static void moduleAttach(void) { journal("attach"); }
+__attribute__((constructor)) static void moduleAttach(void)
+{
+    findJournal();
+    journal("attach");
+}
 __attribute__((destructor)) static void moduleDetach(void) { journal("detach"); }
 #endif
