@@ -4,9 +4,16 @@
 // module_linux.cpp); everything else about modules is in module.cpp.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace VST3::Hosting::Library {
+
+// The file system's path for a UTF-8 path. Windows: converted with the
+// system's own conversion (libstdc++'s would set up its locale, which a DLL
+// with its own runtime cannot give back at unload). Throws
+// std::runtime_error when path is no valid UTF-8, and on exhausted memory.
+std::filesystem::path fileSystemPath(const std::string& path);
 
 // The library inside the bundle folder at bundlePath (UTF-8), named after
 // the bundle's last path element. Pure text work; may throw bad_alloc.

@@ -26,7 +26,7 @@ Fn exported(void* library, const char* name)
 bool namesFolder(const std::string& path)
 {
     namespace fs = std::filesystem;
-    const fs::path native = fs::u8path(path); // throws when path is no valid UTF-8 (Windows)
+    const fs::path native = Library::fileSystemPath(path); // throws when path is no valid UTF-8 (Windows)
     std::error_code error;
     const fs::file_status status = fs::status(native, error);
     if (error && status.type() != fs::file_type::not_found)

@@ -9,6 +9,8 @@
 
 namespace VST3::Hosting::Library {
 
+std::filesystem::path fileSystemPath(const std::string& path) { return std::filesystem::path(path); }
+
 std::string bundleLibraryPath(const std::string& bundlePath)
 {
     auto end = bundlePath.size();

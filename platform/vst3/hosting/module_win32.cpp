@@ -44,6 +44,8 @@ struct LocalFreeDeleter {
 
 } // namespace
 
+std::filesystem::path fileSystemPath(const std::string& path) { return std::filesystem::path(widen(path)); }
+
 std::string bundleLibraryPath(const std::string& bundlePath)
 {
     auto end = bundlePath.size();
