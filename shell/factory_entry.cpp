@@ -81,7 +81,7 @@ void attemptLoad()
         }
         std::memcpy(buffer + folderLength, kModulePathTail, sizeof kModulePathTail);
 
-        const std::string modulePath = halvo::system::ansiToUtf8(buffer);
+        const std::string modulePath = gFactoryEntryHooks.ansiToUtf8(buffer);
         std::string error;
         ModulePtr module = gFactoryEntryHooks.openModule(modulePath, error);
         if (!module) {
@@ -102,7 +102,8 @@ void attemptLoad()
 std::shared_ptr<VST3::Hosting::Module>& loadedModule = *reinterpret_cast<ModulePtr*>(gLoadedModuleStorage);
 std::mutex loadedModuleLock;
 
-constinit FactoryEntryHooks gFactoryEntryHooks{&halvo::system::queryCommonFilesFolder, &VST3::Hosting::Module::openFromPath};
+constinit FactoryEntryHooks gFactoryEntryHooks{&halvo::system::queryCommonFilesFolder, &halvo::system::ansiToUtf8,
+                                                &VST3::Hosting::Module::openFromPath};
 
 HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory()
 {

@@ -22,12 +22,14 @@ HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory();
 extern std::shared_ptr<VST3::Hosting::Module>& loadedModule;
 extern std::mutex loadedModuleLock;
 
-// The two calls that GetPluginFactory makes outside the shell. They point at
+// The calls that GetPluginFactory makes outside its own logic: the folder
+// query, the path's conversion to UTF-8 and the module hosting. They point at
 // the real ones and the product never changes them; a test library built
 // from the same objects points them at fakes, so the logic under test is the
 // shipped one. Not exported. Read under loadedModuleLock.
 struct FactoryEntryHooks {
     bool (*queryCommonFilesFolder)(char* buffer);
+    std::string (*ansiToUtf8)(const char* text);
     VST3::Hosting::Module::Ptr (*openModule)(const std::string& path, std::string& errorDescription);
 };
 extern FactoryEntryHooks gFactoryEntryHooks;

@@ -1,7 +1,8 @@
-// Test library built from the product's own objects (factory entry, module
-// hosting, module entry) plus this one export, which points the factory
-// entry's two hooks at fakes driven by plain data. Each test loads a fresh
-// copy, so every test starts from the state of a newly loaded library.
+// Test library built from the product's own objects (description, factory
+// entry, module hosting, module entry, AAX Library, wrapper) plus this one
+// export, which points the factory entry's hooks at fakes driven by plain
+// data. Each test loads a fresh copy, so every test starts from the state of
+// a newly loaded library.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -35,6 +36,16 @@ bool fakeQuery(char* buffer)
     return halvo::system::queryCommonFilesFolder(buffer);
 }
 
+std::string fakeConvert(const char* text)
+{
+    ++gCounts.conversions;
+    if (gSettings.failingConversions > 0) {
+        --gSettings.failingConversions;
+        throw std::bad_alloc();
+    }
+    return halvo::system::ansiToUtf8(text);
+}
+
 VST3::Hosting::Module::Ptr fakeOpen(const std::string& path, std::string& errorDescription)
 {
     ++gCounts.opens;
@@ -61,6 +72,7 @@ HALVO_EXPORT void PLUGIN_API HalvoFactorySeam(const HalvoSeamSettings* settings,
 {
     const std::lock_guard<std::mutex> guard(loadedModuleLock);
     gFactoryEntryHooks.queryCommonFilesFolder = &fakeQuery;
+    gFactoryEntryHooks.ansiToUtf8 = &fakeConvert;
     gFactoryEntryHooks.openModule = &fakeOpen;
     if (settings != nullptr)
         gSettings = *settings;

@@ -1,6 +1,7 @@
 // The test seam library's one extra export, shared by halvo_factory_seam
-// and the tests that load it. Plain C data only: the library has a C++
-// runtime of its own, so the faults are described here and raised inside it.
+// (the product's objects plus this export) and the tests that load it. Plain
+// C data only: the library has a C++ runtime of its own, so the faults are
+// described here and raised inside it.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +31,16 @@ struct HalvoSeamSettings {
     HalvoSeamOpen open;
     std::int32_t throwingOpens;
     char message[256];
+    // The first failingConversions conversions of the path to UTF-8 run out
+    // of memory (std::bad_alloc); the real conversion runs after those.
+    std::int32_t failingConversions;
 };
 
 struct HalvoSeamCounts {
     std::int32_t folderQueries;
     std::int32_t opens;           // calls of the module hosting
     char lastModulePath[1024];    // the path of the latest call, UTF-8
+    std::int32_t conversions;     // conversions of the path to UTF-8
 };
 
 // Applies settings when non-null and fills counts when non-null. Takes the
