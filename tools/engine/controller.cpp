@@ -6,6 +6,7 @@
 
 #include "platform/vst3/pluginterfaces/vst/ivsteditcontroller.h"
 #include "tools/engine/objects.h"
+#include "tools/engine/test_journal.h"
 
 namespace engine {
 
@@ -16,6 +17,8 @@ using namespace Steinberg::Vst;
 // Every method is noexcept and reports failure by its result code.
 class Controller final : public IEditController {
 public:
+    Controller() { journal::objectMade(); }
+
     // FUnknown: answers FUnknown, IPluginBase and IEditController.
     tresult PLUGIN_API findInterface(const TUID queried, void** obj) noexcept override
     {
@@ -90,7 +93,7 @@ public:
     IPlugView* PLUGIN_API createView(FIDString /*name*/) noexcept override { return nullptr; }
 
 private:
-    ~Controller() = default;
+    ~Controller() { journal::objectGone(); }
 
     std::atomic<uint32> references_{1};
     bool initialized_ = false;

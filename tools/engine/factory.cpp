@@ -1,7 +1,8 @@
 // The stand-in sound engine's module face: its plug-in factory with the four
 // classes (instrument and effect processors with their controllers) and the
 // exports GetPluginFactory, InitDll and ExitDll. Nothing is written to files
-// or the environment.
+// or the environment (only a test build of these sources keeps a journal,
+// see test_journal.h).
 #include <atomic>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "tools/engine/engine_ids.h"
 #include "tools/engine/objects.h"
+#include "tools/engine/test_journal.h"
 
 namespace engine {
 
@@ -66,13 +68,17 @@ public:
         return kResultOk;
     }
     uint32 PLUGIN_API addReference() noexcept override { return ++references_; }
+    // The references held, for the test journal.
+    uint32 references() const noexcept { return references_.load(); }
     // Never below zero, whatever a host does; the object outlives every count.
     uint32 PLUGIN_API releaseReference() noexcept override
     {
         uint32 count = references_.load();
         while (count > 0 && !references_.compare_exchange_weak(count, count - 1)) {
         }
-        return count > 0 ? count - 1 : 0;
+        const uint32 left = count > 0 ? count - 1 : 0;
+        journal::factoryCount(left);
+        return left;
     }
 
     tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) noexcept override
@@ -144,6 +150,7 @@ HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory()
 // set up). Any thread.
 HALVO_EXPORT bool PLUGIN_API InitDll()
 {
+    engine::journal::step("InitDll");
     ++engine::gInitCount;
     return true;
 }
@@ -151,6 +158,7 @@ HALVO_EXPORT bool PLUGIN_API InitDll()
 // Ends one initialisation made by InitDll; false when none is open. Any thread.
 HALVO_EXPORT bool PLUGIN_API ExitDll()
 {
+    engine::journal::exitDll(engine::gFactory.references());
     int count = engine::gInitCount.load();
     while (count > 0 && !engine::gInitCount.compare_exchange_weak(count, count - 1)) {
     }

@@ -11,6 +11,7 @@
 #include "platform/vst3/pluginterfaces/vst/ivstcomponent.h"
 #include "tools/engine/engine_ids.h"
 #include "tools/engine/objects.h"
+#include "tools/engine/test_journal.h"
 
 namespace engine {
 
@@ -61,7 +62,7 @@ struct Voice {
 // reports failure by its result code.
 class Processor final : public IComponent, public IAudioProcessor {
 public:
-    explicit Processor(ProcessorKind kind) : kind_(kind) {}
+    explicit Processor(ProcessorKind kind) : kind_(kind) { journal::objectMade(); }
 
     // FUnknown: answers FUnknown, IPluginBase, IComponent and IAudioProcessor.
     tresult PLUGIN_API findInterface(const TUID queried, void** obj) noexcept override
@@ -238,7 +239,7 @@ public:
     uint32 PLUGIN_API getTailSamples() noexcept override { return 0; }
 
 private:
-    ~Processor() = default;
+    ~Processor() { journal::objectGone(); }
 
     bool isInstrument() const { return kind_ == ProcessorKind::instrument; }
 
