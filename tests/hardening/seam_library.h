@@ -1,0 +1,64 @@
+// The seam library (the product's objects plus the fault export) as the
+// hardening tests drive it: loaded by path, its folder query pointed at a
+// folder of the test's own, and reached only through its exports, the way a
+// host reaches the product.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/aax/AAX_HostABI.h"
+#include "platform/vst3/pluginterfaces/base/ipluginbase.h"
+#include "tests/factory_entry/seam_abi.h"
+#include "tests/modules/support.h"
+#include "tools/host/recording_host.h"
+
+namespace hardening {
+
+// One loaded copy of the seam library. Settings are applied at once and
+// again after every reload (a fresh copy starts from zero).
+class SeamLibrary {
+public:
+    // Loads the library; its folder query gives commonFilesFolder.
+    explicit SeamLibrary(const std::string& commonFilesFolder);
+    ~SeamLibrary();
+
+    bool loaded() const { return library_ != nullptr && library_->loaded(); }
+    // Frees the library (its detach runs) and loads it again.
+    void reload();
+    void unload();
+
+    HalvoSeamSettings& settings() { return settings_; }
+    void apply();
+    HalvoSeamCounts counts() const;
+
+    Steinberg::IPluginClassFactory* getPluginFactory() const;
+    AAX_Result startup(AAX_IACFUnknown* host) const;
+    AAX_Result shutdown(AAX_IACFUnknown* host) const;
+    AAX_Result canUnloadNow() const;
+    // ACFRegisterPlugin against host; the record holds the creators.
+    host::RegistrationRecord registerWith(host::RecordingHost& host) const;
+
+private:
+    template <class Fn>
+    Fn entry(const char* name) const;
+
+    std::unique_ptr<halvo::test::Library> library_;
+    HalvoSeamSettings settings_{};
+};
+
+// The procedure-0 creator that registration gave an effect, or null.
+AAX_CCreateEffectParametersProc CreatorOf(const host::EffectRecord& effect);
+
+// Installs the journaling build of the sound engine (the engine's own
+// sources with its test journal) where the product looks for Halvo2.vst3
+// under commonFilesFolder. Returns the module path.
+std::string InstallJournalEngine(const std::string& commonFilesFolder);
+
+// The journaling engine's lines for one load by the module hosting, and for
+// its unload once every reference and object is given back.
+inline constexpr char kEngineLoadJournal[] = "load\nInitDll\n";
+inline constexpr char kEngineUnloadJournal[] =
+    "factory released\nExitDll: factory references 1, objects 0\nunload\n";
+
+} // namespace hardening
