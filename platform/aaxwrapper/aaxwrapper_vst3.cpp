@@ -9,11 +9,11 @@ bool sameId(const TUID a, const FUID& b) { return b.equals(a); }
 
 } // namespace
 
-tresult PLUGIN_API AAXWrapper_HostApplication::findInterface(const TUID iid, void** obj)
+tresult PLUGIN_API AAXWrapper_HostApplication::findInterface(const TUID interfaceId, void** obj)
 {
     if (obj == nullptr)
         return kInvalidArgument;
-    if (sameId(iid, FUnknown::iid) || sameId(iid, Vst::IHostApplication::iid)) {
+    if (sameId(interfaceId, FUnknown::iid) || sameId(interfaceId, Vst::IHostApplication::iid)) {
         addReference();
         *obj = static_cast<Vst::IHostApplication*>(this);
         return kResultOk;
@@ -50,11 +50,11 @@ tresult PLUGIN_API AAXWrapper_HostApplication::createInstance(TUID /*cid*/, TUID
     return kResultFalse;
 }
 
-tresult PLUGIN_API AAXWrapper_EventList::findInterface(const TUID iid, void** obj)
+tresult PLUGIN_API AAXWrapper_EventList::findInterface(const TUID interfaceId, void** obj)
 {
     if (obj == nullptr)
         return kInvalidArgument;
-    if (sameId(iid, FUnknown::iid) || sameId(iid, Vst::IEventList::iid)) {
+    if (sameId(interfaceId, FUnknown::iid) || sameId(interfaceId, Vst::IEventList::iid)) {
         *obj = static_cast<Vst::IEventList*>(this);
         return kResultOk;
     }

@@ -68,13 +68,13 @@ public:
     // Made with one reference for the caller.
     AAXWrapper_HostApplication() = default;
 
-    Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID interfaceId, void** obj) override;
     Steinberg::uint32 PLUGIN_API addReference() override;
     Steinberg::uint32 PLUGIN_API releaseReference() override;
     // Writes "AAXWrapper". Any thread.
     Steinberg::tresult PLUGIN_API getName(Steinberg::String128 name) override;
     // The wrapper offers no host-side objects: *obj null, kResultFalse.
-    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID classId, Steinberg::TUID interfaceId, void** obj) override;
 
     static constexpr const char* kName = "AAXWrapper";
 
@@ -98,7 +98,7 @@ public:
     Steinberg::int32 capacity() const { return static_cast<Steinberg::int32>(events_.size()); }
     Steinberg::Vst::Event& at(Steinberg::int32 index) { return events_[static_cast<std::size_t>(index)]; }
 
-    Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID interfaceId, void** obj) override;
     Steinberg::uint32 PLUGIN_API addReference() override { return 1; }
     Steinberg::uint32 PLUGIN_API releaseReference() override { return 1; }
     Steinberg::int32 PLUGIN_API getEventCount() override { return count_; }
