@@ -9,7 +9,7 @@ bash scripts/setup.sh || exit 1
 
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(windows native asan tsan)
-jobs=$(nproc)
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 failed=()
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"

@@ -48,9 +48,10 @@ struct ProcessData {
     IEventList* outputEvents;
     ProcessContext* processContext;
 };
-// Five int32 padded to 24, then seven pointers.
+// Five int32s padded to 24, then seven pointers.
 static_assert(sizeof(ProcessData) == 80, "ProcessData layout");
 static_assert(offsetof(ProcessData, inputs) == 24, "ProcessData layout");
+static_assert(offsetof(ProcessData, inputEvents) == 56, "ProcessData layout");
 static_assert(offsetof(ProcessData, processContext) == 72, "ProcessData layout");
 
 class IAudioProcessor : public FUnknown {
