@@ -16,7 +16,7 @@ case "$action" in
       "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
       "$server" -w
     fi
-    "$server" -p
+    "$server" -p 2>/dev/null || true   # already running: share it
     "$wine" wineboot </dev/null >/dev/null 2>&1 || true
     ;;
   stop)

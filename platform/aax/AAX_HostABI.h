@@ -159,7 +159,8 @@ enum AAX_ENotificationEvent : AAX_CTypeID {
 };
 
 // ---------------------------------------------------------------------------
-// Registration: objects the host hands to the plug-in library.
+// Registration: objects the host hands to the plug-in library. Texts passed
+// to them are valid for the call only: the host copies what it keeps.
 
 // A property map: property ID to value.
 class AAX_IHostPropertyMap {
@@ -240,6 +241,14 @@ public:
 
 protected:
     ~AAX_IHostCollection() = default;
+};
+
+// Priorities of AAX_IHostServices::Trace, most urgent first.
+enum AAX_ETracePriority : std::int32_t {
+    AAX_eTracePriority_Critical = 0,
+    AAX_eTracePriority_High = 1,
+    AAX_eTracePriority_Normal = 2,
+    AAX_eTracePriority_Low = 3,
 };
 
 // Host services, reached by QueryInterface(IID_AAX_IHostServices) on the
@@ -337,14 +346,21 @@ inline constexpr AAX_IID IID_AAX_IEffectGUI{{0x41, 0x58, 0x45, 0x47, 0x55, 0x49,
 // host serialises them.
 
 // Counts the module up (shared with InitDll); the first count runs the
-// module initialisers.
+// module initialisers. Keeps the host's services (when host offers them)
+// until ACFShutdown. AAX_ERROR_ACF_ERROR when an initialiser fails.
 HALVO_EXPORT AAX_Result AAX_CALLBACK ACFStartup(AAX_IACFUnknown* host);
 // Counts the module down (shared with ExitDll); zero runs the terminators.
+// Drops the host's services. AAX_ERROR_NOT_INITIALIZED when the count was
+// already zero.
 HALVO_EXPORT AAX_Result AAX_CALLBACK ACFShutdown(AAX_IACFUnknown* host);
 // Describes the plug-in's effects into the host's collection (queried from
 // host) and, on success, sets *outRegistration to the collection's
 // IID_AAX_IACFPluginRegistration interface (one reference for the host).
-// *outRegistration is null on failure.
+// *outRegistration is null on failure. Failure values: the failed result of
+// the description pass, AAX_ERROR_NULL_OBJECT for a null outRegistration,
+// a host without a collection or a collection without the registration
+// interface, AAX_ERROR_UNKNOWN_EXCEPTION for any other fault; each failure
+// is traced to the host's services as "AAXRegisterPlugin exception caught: %s".
 HALVO_EXPORT AAX_Result AAX_CALLBACK ACFRegisterPlugin(AAX_IACFUnknown* host, AAX_IACFUnknown** outRegistration);
 // No separate components are registered: sets *out to null and returns
 // AAX_ERROR_UNIMPLEMENTED.
@@ -355,5 +371,7 @@ HALVO_EXPORT AAX_Result AAX_CALLBACK ACFGetClassFactory(AAX_IACFUnknown* host, c
 // AAX_SUCCESS when the library may be unloaded (no object that it made for
 // the host is alive), else AAX_ERROR_ACF_ERROR.
 HALVO_EXPORT AAX_Result AAX_CALLBACK ACFCanUnloadNow(AAX_IACFUnknown* host);
-// Writes the SDK version this library was built against.
+// Writes the SDK version this library was built against
+// (kAAX_LibraryVersion); AAX_ERROR_NULL_OBJECT for a null outVersion.
+inline constexpr std::uint64_t kAAX_LibraryVersion = 0x0001000000000000ull; // 1.0 of this ABI
 HALVO_EXPORT AAX_Result AAX_CALLBACK ACFGetSDKVersion(std::uint64_t* outVersion);
