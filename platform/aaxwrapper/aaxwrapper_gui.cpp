@@ -3,8 +3,8 @@
 #include <atomic>
 #include <new>
 
+#include "platform/aax/AAX_LiveObjects.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
-#include "platform/aaxwrapper/aaxwrapper_parameters.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ public:
     static constexpr std::int32_t kWidth = 400;
     static constexpr std::int32_t kHeight = 300;
 
-    AAXWrapper_GUI() { AAXWrapper_CountObject(1); }
+    AAXWrapper_GUI() { AAX_ObjectCreated(); }
 
     AAX_Result QueryInterface(const AAX_IID& iid, void** out) override
     {
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    ~AAXWrapper_GUI() { AAXWrapper_CountObject(-1); }
+    ~AAXWrapper_GUI() { AAX_ObjectDestroyed(); }
     std::atomic<std::uint32_t> refCount_{1};
 };
 

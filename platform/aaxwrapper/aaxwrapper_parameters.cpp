@@ -2,16 +2,14 @@
 // start, notify and end one instance of an effect.
 #include "platform/aaxwrapper/aaxwrapper_parameters.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
+#include "platform/aax/AAX_LiveObjects.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
 #include "shell/factory_entry.h"
 
 namespace {
-
-std::atomic<std::int32_t> gLiveObjects{0};
 
 // Entry index of the description, or null when the array ends before it.
 AAXWrapper_EffectDescription* effectAt(int index)
@@ -28,13 +26,8 @@ AAXWrapper_EffectDescription* effectAt(int index)
 
 } // namespace
 
-std::int32_t AAXWrapper_LiveObjectCount() { return gLiveObjects.load(); }
-void AAXWrapper_CountObject(int delta) { gLiveObjects.fetch_add(delta); }
-
-AAXWrapper_Parameters::AAXWrapper_Parameters(int index) : effect_(effectAt(index))
-{
-    AAXWrapper_CountObject(1);
-}
+// Counted among the objects that keep the library loaded (ACFCanUnloadNow).
+AAXWrapper_Parameters::AAXWrapper_Parameters(int index) : effect_(effectAt(index)) { AAX_ObjectCreated(); }
 
 AAXWrapper_Parameters::~AAXWrapper_Parameters()
 {
@@ -43,7 +36,7 @@ AAXWrapper_Parameters::~AAXWrapper_Parameters()
     if (host_ != nullptr)
         host_->Release();
     wrapper_.reset();
-    AAXWrapper_CountObject(-1);
+    AAX_ObjectDestroyed();
 }
 
 bool AAXWrapper_Parameters::create()

@@ -61,9 +61,3 @@ private:
     std::unique_ptr<AAXWrapper> wrapper_;
     AAX_IHostController* host_ = nullptr; // one reference while initialised
 };
-
-// Objects the wrapper made for the host and the host has not released yet
-// (parameter and editor objects): the library may be unloaded at zero.
-// Any thread.
-std::int32_t AAXWrapper_LiveObjectCount();
-void AAXWrapper_CountObject(int delta);

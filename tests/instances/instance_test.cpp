@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fake_vst3.h"
+#include "platform/aax/AAX_LiveObjects.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
 #include "platform/aaxwrapper/aaxwrapper_parameters.h"
 #include "test_host.h"
@@ -99,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(0, AAXWrapper_LiveObjectCount()) << "parameter or editor objects left alive";
+        EXPECT_EQ(0, AAX_LiveObjectCount()) << "parameter or editor objects left alive";
         if (factory_) {
             EXPECT_EQ(1u, factory_->refs()) << "factory references not balanced";
             for (fake::Processor* p : factory_->processors()) {
@@ -146,7 +147,7 @@ TEST_F(InstanceLifecycle, DrivesTheVst3SideInOrderAndGivesEverythingBack)
         EXPECT_EQ(1, testhost::factoryCalls());
         // GetPluginFactory's reference is given back, the wrapper keeps its own.
         EXPECT_EQ(2u, factory_->refs());
-        EXPECT_EQ(1, AAXWrapper_LiveObjectCount());
+        EXPECT_EQ(1, AAX_LiveObjectCount());
         EXPECT_EQ(&effects_[0], instance.wrapperParameters().effect());
         EXPECT_STREQ("Fake Processor", instance.wrapperParameters().wrapper()->classInfo().name);
 
@@ -237,7 +238,7 @@ TEST_P(InstanceRefused, NoInstanceAndNothingKept)
     Instance instance;
     EXPECT_FALSE(instance.create(c.index));
     EXPECT_EQ(c.factoryCalls, testhost::factoryCalls());
-    EXPECT_EQ(0, AAXWrapper_LiveObjectCount()) << "the parameter object was not destroyed";
+    EXPECT_EQ(0, AAX_LiveObjectCount()) << "the parameter object was not destroyed";
     // TearDown: factory references balanced, every made object terminated
     // when it was initialised, disconnected and released.
 }
@@ -632,13 +633,13 @@ TEST(EffectEditor, HasAFixedViewSizeAndIsCounted)
 {
     AAX_IEffectGUI* gui = NewEffectGUI();
     ASSERT_NE(nullptr, gui);
-    EXPECT_EQ(1, AAXWrapper_LiveObjectCount());
+    EXPECT_EQ(1, AAX_LiveObjectCount());
     std::int32_t width = 0, height = 0;
     EXPECT_EQ(AAX_SUCCESS, gui->GetViewSize(&width, &height));
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
     EXPECT_EQ(0u, gui->Release());
-    EXPECT_EQ(0, AAXWrapper_LiveObjectCount());
+    EXPECT_EQ(0, AAX_LiveObjectCount());
 }
 
 } // namespace
