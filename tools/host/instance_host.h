@@ -78,8 +78,11 @@ public:
     const std::vector<ChannelLevels>& inputLevels() const { return inputLevels_; }
     const std::vector<ChannelLevels>& outputLevels() const { return outputLevels_; }
     const std::vector<MidiNodeRecord>& midiOut() const;
-    // The latest block of output channel k.
+    // The latest block of input and output channel k.
+    const std::vector<float>& input(std::size_t k) const { return in_[k]; }
     const std::vector<float>& output(std::size_t k) const { return out_[k]; }
+    std::size_t inputCount() const { return in_.size(); }
+    std::size_t outputCount() const { return out_.size(); }
 
     struct Objects;
 
