@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/abi.h"
 #include "platform/vst3/hosting/module.h"
@@ -18,5 +19,15 @@ HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory();
 
 // The one owner of the loaded module: empty until the first successful
 // load, then kept until the library is detached. Guarded by loadedModuleLock.
-extern std::shared_ptr<VST3::Hosting::Module> loadedModule;
+extern std::shared_ptr<VST3::Hosting::Module>& loadedModule;
 extern std::mutex loadedModuleLock;
+
+// The two calls that GetPluginFactory makes outside the shell. They point at
+// the real ones and the product never changes them; a test library built
+// from the same objects points them at fakes, so the logic under test is the
+// shipped one. Not exported. Read under loadedModuleLock.
+struct FactoryEntryHooks {
+    bool (*queryCommonFilesFolder)(char* buffer);
+    VST3::Hosting::Module::Ptr (*openModule)(const std::string& path, std::string& errorDescription);
+};
+extern FactoryEntryHooks gFactoryEntryHooks;

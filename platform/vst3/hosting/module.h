@@ -20,27 +20,27 @@ public:
     // else is loaded as a library file. Returns the module, or an empty
     // pointer with errorDescription set to the reason. A module that fails
     // after its library was loaded is destroyed before this returns (its
-    // ExitDll called when exported, the library freed). May throw on a file
-    // system error other than not-found, a text conversion error or
+    // ExitDll called when exported, the library freed). Throws on a file
+    // system error other than not-found, on a text conversion error and on
     // exhausted memory. Any thread; calls must not race on one path.
     static Ptr openFromPath(const std::string& path, std::string& errorDescription);
 
-    // Destroying the last owner gives back pluginFactory's reference, calls
-    // the library's ExitDll when exported and frees the library.
-    virtual ~Module() = default;
+    // Gives back pluginFactory's reference, calls the library's ExitDll when
+    // exported and frees the library, in that order.
+    ~Module();
 
     // The module's factory; the module holds one reference for its life.
     // Callers that keep the pointer beyond the module add their own.
     Steinberg::IPluginClassFactory* pluginFactory() const { return pluginFactory_; }
-    const std::string& path() const { return path_; }
 
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-protected:
+private:
     Module() = default;
+
+    void* library_ = nullptr; // the system's handle of the loaded library
     Steinberg::IPluginClassFactory* pluginFactory_ = nullptr;
-    std::string path_;
 };
 
 } // namespace VST3::Hosting
