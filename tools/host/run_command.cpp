@@ -79,7 +79,10 @@ int RunRun(const std::vector<std::string>& args)
         record.results.startup = started;
         for (const EffectRecord& effect : record.effects) {
             reports.push_back(RunInstance(effect, settings));
-            std::fflush(stderr); // the plug-in's error line, before the next effect's
+            // On a line of its own: a plug-in's error line may end without one.
+            if (!reports.back().instanceMade)
+                std::fprintf(stderr, "\nhalvo2_host: no instance of %s: %s\n", effect.effectId.c_str(),
+                             reports.back().problem.c_str());
         }
         shutdownResult = shutdown(host.hostObject());
     } // the library is unloaded here
