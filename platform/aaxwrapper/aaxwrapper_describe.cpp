@@ -3,6 +3,7 @@
 // wrapper's instances, which number the context fields the same way) rely on.
 #include "platform/aaxwrapper/aaxwrapper_describe.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -134,7 +135,10 @@ void DescribeComponent(AAX_IComponentDescriptor& component, const AAXWrapper_Plu
     properties->AddProperty(AAX_eProperty_ManufacturerID, value(plugin.manufacturerId));
     properties->AddProperty(AAX_eProperty_ProductID, value(effect.productId));
     properties->AddProperty(AAX_eProperty_CanBypass, 1);
-    properties->AddProperty(AAX_eProperty_LatencyContribution, effect.latency);
+    // An instance may write the latency on another thread (its AXsl
+    // notification): one 32-bit load.
+    properties->AddProperty(AAX_eProperty_LatencyContribution,
+                            std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(effect.latency)).load(std::memory_order_relaxed));
     // With no main input the input stem follows the output, so the host
     // still hands the callback an input field.
     if (effect.inputChannels != 0)

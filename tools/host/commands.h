@@ -12,6 +12,11 @@ namespace host {
 // prints what it declared as JSON.
 int RunDescribe(const std::vector<std::string>& args);
 
+// run PLUGIN_PATH: registers the library, makes and drives an instance of
+// every registered effect and prints what came out as JSON; exit code 1
+// when an effect gets no instance.
+int RunRun(const std::vector<std::string>& args);
+
 // Writes "halvo2_host: error: <message>" and a line end to stderr.
 void PrintError(const std::string& message);
 

@@ -3,6 +3,7 @@
 // sequences; every other byte is written as \u00XX.
 #include "tools/host/json_writer.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace host {
@@ -57,6 +58,18 @@ void JsonWriter::number(std::int64_t value)
 {
     beforeValue();
     out_ += std::to_string(value);
+}
+
+void JsonWriter::real(double value)
+{
+    if (!std::isfinite(value)) {
+        null();
+        return;
+    }
+    beforeValue();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    out_ += text;
 }
 
 void JsonWriter::boolean(bool value)

@@ -22,6 +22,8 @@ public:
 
     void string(std::string_view text);
     void number(std::int64_t value);
+    // A measured value with six decimals; null when it is not finite.
+    void real(double value);
     void boolean(bool value);
     void null();
 

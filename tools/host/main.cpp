@@ -25,6 +25,7 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"describe", "PLUGIN_PATH", &host::RunDescribe},
+    {"run", "PLUGIN_PATH", &host::RunRun},
 };
 
 int usage()

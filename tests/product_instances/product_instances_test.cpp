@@ -1,0 +1,441 @@
+// Both effects of the shipped Halvo2.aaxplugin end to end, through its
+// exported entry points, with the stand-in engine Halvo2.vst3 installed in
+// the common VST3 folder (the Wine prefix's on Windows, the build's fixed
+// folder natively): sound, gain, factory references, one module load,
+// latency published to a later registration, concurrent creation, and the
+// module missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/vst3/pluginterfaces/base/ipluginbase.h"
+#include "tools/host/instance_host.h"
+#include "tools/host/plugin_library.h"
+#include "tools/host/recording_host.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <shlobj.h>
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
+using InitProc = bool(PLUGIN_API*)();
+
+constexpr char kInstrumentId[] = "com.tolm.halvo2.AAX";
+constexpr char kFxId[] = "com.tolm.halvo2FX.AAX";
+constexpr char kErrorPrefix[] = "Error: could not load Halvo2.vst3 - ";
+
+// A path of the build tree as this process names it: under Wine the Unix
+// tree is drive Z:.
+std::string hostPath(std::string path)
+{
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
+fs::path fsPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+// The VST3 folder under the common program files folder, as the product
+// finds it.
+std::string commonVst3Folder()
+{
+#if defined(_WIN32)
+    char folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES_COMMON, FALSE))
+        return {};
+    return std::string(folder) + "\\VST3";
+#else
+    return std::string(HALVO_NATIVE_COMMON_FILES_DIR) + "/VST3";
+#endif
+}
+
+// Halvo2.vst3 in the common VST3 folder for one test: whatever stood there
+// is moved aside and put back afterwards.
+class EngineInstallation {
+public:
+    explicit EngineInstallation(bool install)
+    {
+        folder_ = commonVst3Folder();
+        if (folder_.empty()) {
+            ADD_FAILURE() << "the common program files folder cannot be queried";
+            return;
+        }
+        std::error_code ec;
+        fs::create_directories(fsPath(folder_), ec);
+        target_ = fsPath(folder_) / "Halvo2.vst3";
+        aside_ = fsPath(folder_) / "Halvo2.vst3.moved-aside-by-test";
+        fs::remove_all(aside_, ec);
+        if (fs::exists(fs::symlink_status(target_))) {
+            fs::rename(target_, aside_);
+            movedAside_ = true;
+        }
+        if (install)
+            fs::copy_file(fsPath(hostPath(HALVO_ENGINE)), target_, fs::copy_options::overwrite_existing);
+    }
+    ~EngineInstallation()
+    {
+        std::error_code ec;
+        fs::remove_all(target_, ec);
+        if (movedAside_)
+            fs::rename(aside_, target_, ec);
+    }
+    // The installed module's path as the product builds it.
+    std::string modulePath() const
+    {
+#if defined(_WIN32)
+        return folder_ + "\\Halvo2.vst3";
+#else
+        return folder_ + "/Halvo2.vst3";
+#endif
+    }
+
+private:
+    std::string folder_;
+    fs::path target_, aside_;
+    bool movedAside_ = false;
+};
+
+// Everything written to the process's standard error stream while it
+// lives (the product's C runtime writes to the same stream).
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        path_ = (fs::temp_directory_path() / ("halvo-stderr-" + std::to_string(counter()++) + ".txt")).string();
+        std::fflush(stderr);
+#if defined(_WIN32)
+        saved_ = _dup(2);
+        const int file = _open(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
+        _dup2(file, 2);
+        _close(file);
+#else
+        saved_ = dup(2);
+        const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, 2);
+        close(file);
+#endif
+    }
+    // Stops capturing and returns what was written.
+    std::string text()
+    {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+#if defined(_WIN32)
+            _dup2(saved_, 2);
+            _close(saved_);
+#else
+            dup2(saved_, 2);
+            close(saved_);
+#endif
+            saved_ = -1;
+            if (std::FILE* in = std::fopen(path_.c_str(), "rb")) {
+                char chunk[4096];
+                for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+                    text_.append(chunk, n);
+                std::fclose(in);
+            }
+            std::error_code ec;
+            fs::remove(path_, ec);
+        }
+        return text_;
+    }
+    ~StderrCapture() { text(); }
+
+private:
+    static std::atomic<int>& counter()
+    {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    std::string path_;
+    std::string text_;
+    int saved_ = -1;
+};
+
+// The product loaded and started the way a host does, with its effects
+// registered against the recording host.
+class Product {
+public:
+    Product()
+    {
+        std::string error;
+        library_ = host::PluginLibrary::open(hostPath(HALVO_PRODUCT), error);
+        if (!library_) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        startup_ = library_->function<StartupFn>("ACFStartup");
+        shutdown_ = library_->function<StartupFn>("ACFShutdown");
+        register_ = library_->function<host::ACFRegisterPluginFn>("ACFRegisterPlugin");
+        factory_ = library_->function<Steinberg::GetFactoryProc>("GetPluginFactory");
+        if (startup_ == nullptr || shutdown_ == nullptr || register_ == nullptr || factory_ == nullptr) {
+            ADD_FAILURE() << "the product lacks an entry point";
+            library_.reset();
+            return;
+        }
+        EXPECT_EQ(AAX_SUCCESS, startup_(host_.hostObject()));
+        record_ = registerAgain();
+    }
+    ~Product()
+    {
+        if (library_) {
+            EXPECT_EQ(AAX_SUCCESS, shutdown_(host_.hostObject()));
+        }
+    }
+    bool loaded() const { return library_ != nullptr; }
+
+    // A fresh registration in the same process.
+    host::RegistrationRecord registerAgain()
+    {
+        host::RecordingHost host;
+        return host::RegisterWith(host, register_);
+    }
+    const host::EffectRecord& effect(const std::string& id) const
+    {
+        for (const host::EffectRecord& e : record_.effects)
+            if (e.effectId == id)
+                return e;
+        ADD_FAILURE() << "no effect " << id;
+        static const host::EffectRecord none;
+        return none;
+    }
+    // The product's own GetPluginFactory (one reference for the caller).
+    Steinberg::IPluginClassFactory* pluginFactory() const { return factory_(); }
+
+private:
+    std::unique_ptr<host::PluginLibrary> library_;
+    host::RecordingHost host_;
+    StartupFn startup_ = nullptr;
+    StartupFn shutdown_ = nullptr;
+    host::ACFRegisterPluginFn register_ = nullptr;
+    Steinberg::GetFactoryProc factory_ = nullptr;
+    host::RegistrationRecord record_;
+};
+
+std::uint32_t referencesOf(Steinberg::FUnknown* object)
+{
+    object->addReference();
+    return object->releaseReference();
+}
+
+// How many InitDll calls of the loaded engine are open, read through its
+// own exports (ExitDll until it refuses, then as many InitDll again).
+int openEngineInitialisations(const std::string& modulePath)
+{
+#if defined(_WIN32)
+    const int length = MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, wide.data(), length);
+    HMODULE module = GetModuleHandleW(wide.c_str());
+    if (module == nullptr)
+        return -1;
+    auto initDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "InitDll")));
+    auto exitDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
+#else
+    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr)
+        return -1;
+    auto initDll = reinterpret_cast<InitProc>(dlsym(module, "InitDll"));
+    auto exitDll = reinterpret_cast<InitProc>(dlsym(module, "ExitDll"));
+#endif
+    int open = 0;
+    if (initDll != nullptr && exitDll != nullptr) {
+        while (open < 1000 && exitDll())
+            ++open;
+        for (int i = 0; i < open; ++i)
+            initDll();
+    }
+#if !defined(_WIN32)
+    dlclose(module);
+#endif
+    return open;
+}
+
+host::RunSettings settingsWith(bool midi, bool audio)
+{
+    host::RunSettings s;
+    s.midi = midi;
+    s.audio = audio;
+    return s;
+}
+
+class ProductInstances : public ::testing::Test {
+protected:
+    EngineInstallation engine_{true};
+    Product product_;
+};
+
+TEST_F(ProductInstances, InstrumentIsSilentWithoutMidiAndSoundsWithANoteOnBothChannels)
+{
+    ASSERT_TRUE(product_.loaded());
+    const host::InstanceReport quiet = host::RunInstance(product_.effect(kInstrumentId), settingsWith(false, true));
+    ASSERT_TRUE(quiet.instanceMade) << quiet.problem;
+    EXPECT_EQ(AAX_SUCCESS, quiet.start.value_or(-1));
+    ASSERT_EQ(2u, quiet.outputs.size());
+    for (const host::ChannelLevels& c : quiet.outputs)
+        EXPECT_EQ(0.0, c.peak);
+
+    const host::InstanceReport played = host::RunInstance(product_.effect(kInstrumentId), settingsWith(true, false));
+    ASSERT_TRUE(played.instanceMade) << played.problem;
+    ASSERT_EQ(2u, played.outputs.size());
+    for (const host::ChannelLevels& c : played.outputs) {
+        EXPECT_GT(c.peak, 0.1);
+        EXPECT_GT(c.rms, 0.01);
+    }
+    EXPECT_EQ(played.outputs[0].peak, played.outputs[1].peak);
+    // The engine passes the note on and off back out through the MIDI output.
+    ASSERT_EQ(1u, played.midiOut.size());
+    ASSERT_EQ(2u, played.midiOut[0].packets.size());
+    EXPECT_EQ((std::vector<std::uint8_t>{0x90, 60, 100}), played.midiOut[0].packets[0].bytes);
+    EXPECT_EQ(0x80, played.midiOut[0].packets[1].bytes.at(0));
+    EXPECT_EQ(AAX_SUCCESS, played.stop.value_or(-1));
+}
+
+TEST_F(ProductInstances, EffectAppliesItsGainToBothChannels)
+{
+    ASSERT_TRUE(product_.loaded());
+    std::string problem;
+    const host::RunSettings settings = settingsWith(true, true);
+    std::unique_ptr<host::HostedInstance> fx = host::HostedInstance::create(product_.effect(kFxId), settings, problem);
+    ASSERT_TRUE(fx) << problem;
+    ASSERT_EQ(AAX_SUCCESS, fx->start());
+    for (int block = 0; block < 4; ++block)
+        fx->runBlock(block);
+    ASSERT_EQ(2u, fx->inputCount());
+    ASSERT_EQ(2u, fx->outputCount());
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_GT(fx->inputLevels()[k].peak, 0.4);
+        EXPECT_NEAR(0.5 * fx->inputLevels()[k].peak, fx->outputLevels()[k].peak, 1e-6) << "channel " << k;
+        EXPECT_NEAR(0.5 * fx->inputLevels()[k].rms, fx->outputLevels()[k].rms, 1e-6) << "channel " << k;
+        for (std::size_t s = 0; s < fx->output(k).size(); ++s)
+            ASSERT_EQ(0.5f * fx->input(k)[s], fx->output(k)[s]) << "channel " << k << " sample " << s;
+    }
+    EXPECT_EQ(AAX_SUCCESS, fx->stop());
+}
+
+TEST_F(ProductInstances, OneModuleLoadForManyInstancesAndReferencesGivenBack)
+{
+    ASSERT_TRUE(product_.loaded());
+    Steinberg::IPluginClassFactory* factory = product_.pluginFactory(); // loads the module
+    ASSERT_NE(nullptr, factory);
+    const std::uint32_t before = referencesOf(factory);
+    {
+        constexpr int kEach = 6;
+        std::vector<std::unique_ptr<host::HostedInstance>> instances;
+        for (int i = 0; i < kEach; ++i)
+            for (const char* id : {kInstrumentId, kFxId}) {
+                std::string problem;
+                instances.push_back(host::HostedInstance::create(product_.effect(id), host::RunSettings{}, problem));
+                ASSERT_TRUE(instances.back()) << problem;
+                ASSERT_EQ(AAX_SUCCESS, instances.back()->start());
+                instances.back()->runBlock(0);
+            }
+        EXPECT_EQ(before + 2 * kEach, referencesOf(factory)) << "each instance keeps one reference";
+        Steinberg::IPluginClassFactory* again = product_.pluginFactory();
+        EXPECT_EQ(factory, again);
+        again->releaseReference();
+        EXPECT_EQ(1, openEngineInitialisations(engine_.modulePath())) << "the module was loaded once";
+    }
+    EXPECT_EQ(before, referencesOf(factory)) << "destroyed instances gave their references back";
+    factory->releaseReference();
+}
+
+TEST_F(ProductInstances, LatencyFromTheNotificationIsPublishedToALaterRegistration)
+{
+    ASSERT_TRUE(product_.loaded());
+    auto latencyProperty = [](const host::RegistrationRecord& record, const std::string& id) {
+        for (const host::EffectRecord& e : record.effects)
+            if (e.effectId == id && !e.components.empty() && !e.components[0].processProcs.empty())
+                for (const host::PropertyRecord& p : e.components[0].processProcs[0].properties)
+                    if (p.id == AAX_eProperty_LatencyContribution)
+                        return static_cast<std::int64_t>(p.value);
+        return std::int64_t{-1};
+    };
+    EXPECT_EQ(0, latencyProperty(product_.registerAgain(), kFxId));
+
+    // The engine's effect reports 64 samples; the host stores what the
+    // instance sets and answers it back on the notification.
+    const host::InstanceReport fx = host::RunInstance(product_.effect(kFxId), host::RunSettings{});
+    ASSERT_TRUE(fx.instanceMade) << fx.problem;
+    EXPECT_EQ(64, fx.latency.value_or(-1));
+    EXPECT_EQ(AAX_SUCCESS, fx.latencyNotification.value_or(-1));
+
+    const host::RegistrationRecord later = product_.registerAgain();
+    EXPECT_EQ(64, latencyProperty(later, kFxId));
+    EXPECT_EQ(0, latencyProperty(later, kInstrumentId)) << "only the notified effect's entry changed";
+}
+
+TEST_F(ProductInstances, ConcurrentCreationFromManyThreadsLoadsOnce)
+{
+    ASSERT_TRUE(product_.loaded());
+    constexpr int kThreads = 16;
+    std::vector<std::unique_ptr<host::HostedInstance>> instances(kThreads);
+    std::vector<std::string> problems(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    const host::EffectRecord& instrument = product_.effect(kInstrumentId);
+    const host::EffectRecord& fx = product_.effect(kFxId);
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            const std::size_t k = static_cast<std::size_t>(i);
+            instances[k] = host::HostedInstance::create(i % 2 == 0 ? instrument : fx, host::RunSettings{}, problems[k]);
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_TRUE(instances[static_cast<std::size_t>(i)]) << "thread " << i << ": " << problems[static_cast<std::size_t>(i)];
+    EXPECT_EQ(1, openEngineInitialisations(engine_.modulePath()));
+
+    Steinberg::IPluginClassFactory* factory = product_.pluginFactory();
+    ASSERT_NE(nullptr, factory);
+    const std::uint32_t withInstances = referencesOf(factory);
+    instances.clear();
+    EXPECT_EQ(withInstances - kThreads, referencesOf(factory));
+    factory->releaseReference();
+}
+
+class ProductWithoutEngine : public ::testing::Test {
+protected:
+    EngineInstallation engine_{false};
+    Product product_;
+};
+
+TEST_F(ProductWithoutEngine, NoInstanceAndTheErrorLineOnStderr)
+{
+    ASSERT_TRUE(product_.loaded());
+    for (const char* id : {kInstrumentId, kFxId}) {
+        StderrCapture capture;
+        std::string problem;
+        std::unique_ptr<host::HostedInstance> instance =
+            host::HostedInstance::create(product_.effect(id), host::RunSettings{}, problem);
+        const std::string written = capture.text();
+        EXPECT_FALSE(instance) << id;
+        EXPECT_EQ(0u, written.find(kErrorPrefix)) << id << ": " << written;
+        EXPECT_NE(std::string::npos, written.find(engine_.modulePath())) << written;
+    }
+}
+
+} // namespace

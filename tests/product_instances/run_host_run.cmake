@@ -1,0 +1,57 @@
+# cmake -DHOST=exe [-DEMULATOR=runner] -DPRODUCT=file -DENGINE=file
+#       -DVST3_FOLDER=dir -DENGINE_INSTALLED=ON|OFF -P run_host_run.cmake
+# Runs "halvo2_host run PRODUCT" with the engine installed in VST3_FOLDER
+# (or with none there), putting back whatever stood there before. Installed:
+# exit 0 and an instance of both effects with sound on both channels. Not
+# installed: exit 1, no instance of either, and the product's error line.
+set(target "${VST3_FOLDER}/Halvo2.vst3")
+set(aside "${VST3_FOLDER}/Halvo2.vst3.moved-aside-by-test")
+file(MAKE_DIRECTORY "${VST3_FOLDER}")
+file(REMOVE_RECURSE "${aside}")
+set(moved OFF)
+if(EXISTS "${target}" OR IS_SYMLINK "${target}")
+  file(RENAME "${target}" "${aside}")
+  set(moved ON)
+endif()
+if(ENGINE_INSTALLED)
+  file(COPY_FILE "${ENGINE}" "${target}")
+endif()
+
+set(command)
+if(EMULATOR)
+  list(APPEND command "${EMULATOR}")
+endif()
+execute_process(COMMAND ${command} "${HOST}" run "${PRODUCT}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
+file(REMOVE_RECURSE "${target}")
+if(moved)
+  file(RENAME "${aside}" "${target}")
+endif()
+
+set(report "exit ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+string(REGEX MATCHALL "\"instanceMade\": true" made "${out}")
+string(REGEX MATCHALL "\"instanceMade\": false" missing "${out}")
+list(LENGTH made made_count)
+list(LENGTH missing missing_count)
+if(ENGINE_INSTALLED)
+  if(NOT rc EQUAL 0 OR NOT made_count EQUAL 2 OR NOT missing_count EQUAL 0)
+    message(FATAL_ERROR "expected both instances made:\n${report}")
+  endif()
+  # Every output channel of both effects carries sound.
+  string(REGEX MATCHALL "\"channel\": [0-9]+, \"peak\": 0\\.[0-9]+" peaks "${out}")
+  foreach(peak ${peaks})
+    if(peak MATCHES "peak\": 0\\.000000")
+      message(FATAL_ERROR "a silent channel:\n${report}")
+    endif()
+  endforeach()
+  if(NOT out MATCHES "\"latencyReported\": 64")
+    message(FATAL_ERROR "the effect's latency is not reported:\n${report}")
+  endif()
+else()
+  if(NOT rc EQUAL 1 OR NOT made_count EQUAL 0 OR NOT missing_count EQUAL 2)
+    message(FATAL_ERROR "expected no instance:\n${report}")
+  endif()
+  if(NOT err MATCHES "Error: could not load Halvo2.vst3 - ")
+    message(FATAL_ERROR "the product's error line is missing:\n${report}")
+  endif()
+endif()

@@ -1,0 +1,121 @@
+// run PLUGIN_PATH: load the library, ACFStartup, register against the
+// recording host, then for each registered effect make an instance through
+// its procedure-0 creator and drive it (Initialize, audio callbacks with a
+// MIDI note and a tone, the latency notification, Uninitialize, Release);
+// ACFShutdown, unload, and print what came out as JSON. An effect whose
+// instance cannot be made is reported as such (the plug-in's own error
+// line, if any, is on stderr) and makes the exit code 1.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/host/commands.h"
+#include "tools/host/instance_host.h"
+#include "tools/host/plugin_library.h"
+#include "tools/host/recording_host.h"
+#include "tools/host/registration_json.h"
+
+namespace host {
+namespace {
+
+using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
+
+bool isFile(const std::string& path, std::string& problem)
+{
+    std::error_code ec;
+    const std::u8string utf8(path.begin(), path.end());
+    const std::filesystem::file_status file = std::filesystem::status(std::filesystem::path(utf8), ec);
+    if (!std::filesystem::exists(file)) {
+        problem = "'" + path + "' does not exist";
+        return false;
+    }
+    if (std::filesystem::is_directory(file)) {
+        problem = "'" + path + "' is a folder, not a plug-in library";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunRun(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: halvo2_host run PLUGIN_PATH\n");
+        return 2;
+    }
+    const std::string& path = args[0];
+    std::string problem;
+    if (!isFile(path, problem)) {
+        PrintError(problem);
+        return 1;
+    }
+
+    const RunSettings settings;
+    RegistrationRecord record;
+    std::vector<InstanceReport> reports;
+    AAX_Result shutdownResult = AAX_SUCCESS;
+    {
+        std::string error;
+        std::unique_ptr<PluginLibrary> library = PluginLibrary::open(path, error);
+        if (!library) {
+            PrintError(error);
+            return 1;
+        }
+        const auto startup = library->function<StartupFn>("ACFStartup");
+        const auto registerPlugin = library->function<ACFRegisterPluginFn>("ACFRegisterPlugin");
+        const auto shutdown = library->function<StartupFn>("ACFShutdown");
+        if (startup == nullptr || registerPlugin == nullptr || shutdown == nullptr) {
+            PrintError("'" + path + "' is not an AAX plug-in library: it lacks ACFStartup, ACFRegisterPlugin or ACFShutdown");
+            return 1;
+        }
+        RecordingHost host;
+        const AAX_Result started = startup(host.hostObject());
+        if (started != AAX_SUCCESS) {
+            PrintError("ACFStartup of '" + path + "' failed with " + std::to_string(started));
+            return 1;
+        }
+        record = RegisterWith(host, registerPlugin);
+        record.results.startup = started;
+        for (const EffectRecord& effect : record.effects) {
+            reports.push_back(RunInstance(effect, settings));
+            // On a line of its own: a plug-in's error line may end without one.
+            if (!reports.back().instanceMade)
+                std::fprintf(stderr, "\nhalvo2_host: no instance of %s: %s\n", effect.effectId.c_str(),
+                             reports.back().problem.c_str());
+        }
+        shutdownResult = shutdown(host.hostObject());
+    } // the library is unloaded here
+
+    JsonWriter writer;
+    writer.beginObject();
+    writer.key("plugin");
+    writer.string(path);
+    writer.key("registration");
+    writer.number(record.results.registerPlugin.value_or(AAX_ERROR_UNKNOWN_EXCEPTION));
+    writer.key("sampleRate");
+    writer.number(static_cast<std::int64_t>(settings.sampleRate));
+    writer.key("blockSize");
+    writer.number(settings.maxSamples);
+    writer.key("blocks");
+    writer.number(settings.blocks);
+    writer.key("effects");
+    writer.beginArray();
+    bool allMade = !reports.empty();
+    for (const InstanceReport& report : reports) {
+        writer.beginObject();
+        WriteInstance(writer, report);
+        writer.endObject();
+        allMade = allMade && report.instanceMade;
+    }
+    writer.endArray();
+    writer.key("shutdown");
+    writer.number(shutdownResult);
+    writer.endObject();
+    std::fwrite(writer.text().data(), 1, writer.text().size(), stdout);
+    if (std::fflush(stdout) != 0)
+        return 1;
+    return allMade ? 0 : 1;
+}
+
+} // namespace host
