@@ -69,14 +69,19 @@ void liftFaults(HalvoSeamSettings& s)
     s.failingConversions = 0;
 }
 
-// The entry points of the library that reach the shell.
-enum class Entry { GetPluginFactory, ACFRegisterPlugin };
+// The entry points of the library that reach the shell: GetPluginFactory
+// itself, ACFRegisterPlugin (GetPluginDescription) and the procedure-0
+// creators that registration hands out (GetPluginDescription and
+// GetPluginFactory), one per effect.
+enum class Entry { GetPluginFactory, ACFRegisterPlugin, CreateInstrument, CreateFx };
 
 const char* nameOf(Entry entry)
 {
     switch (entry) {
     case Entry::GetPluginFactory: return "GetPluginFactory";
     case Entry::ACFRegisterPlugin: return "ACFRegisterPlugin";
+    case Entry::CreateInstrument: return "CreateInstrument";
+    case Entry::CreateFx: return "CreateFx";
     }
     return "?";
 }
@@ -136,6 +141,26 @@ TEST_P(EntryPointFaults, EndWithTheirResultAndErrorLineAndTheNextCallWorks)
         factory->releaseReference();
         break;
     }
+    case Entry::CreateInstrument:
+    case Entry::CreateFx: {
+        const host::RegistrationRecord record = seam_.registerWith(host_);
+        ASSERT_EQ(record.results.registerPlugin, AAX_SUCCESS);
+        ASSERT_EQ(record.effects.size(), 2u);
+        const auto create = hardening::CreatorOf(record.effects[entry == Entry::CreateInstrument ? 0 : 1]);
+        ASSERT_NE(create, nullptr);
+
+        EXPECT_EQ(create(), nullptr) << "no instance without a factory";
+        EXPECT_EQ(visible(trace_.fresh()), visible(errorLine(fault.text)));
+        EXPECT_EQ(seam_.canUnloadNow(), AAX_SUCCESS) << "the failed creation left an object behind";
+
+        lift();
+        AAX_IEffectParameters* instance = create();
+        ASSERT_NE(instance, nullptr) << visible(trace_.text());
+        EXPECT_EQ(trace_.fresh(), hardening::kEngineLoadJournal);
+        instance->Release();
+        EXPECT_EQ(seam_.canUnloadNow(), AAX_SUCCESS);
+        break;
+    }
     case Entry::ACFRegisterPlugin: {
         // Registration reads the description only: the armed fault is never
         // reached, and neither is the module.
@@ -154,12 +179,13 @@ TEST_P(EntryPointFaults, EndWithTheirResultAndErrorLineAndTheNextCallWorks)
     }
     }
     shutDownAndUnload();
-    EXPECT_EQ(trace_.fresh(), entry == Entry::GetPluginFactory ? hardening::kEngineUnloadJournal : "");
+    EXPECT_EQ(trace_.fresh(), entry == Entry::ACFRegisterPlugin ? "" : hardening::kEngineUnloadJournal);
 }
 
 INSTANTIATE_TEST_SUITE_P(, EntryPointFaults,
                          ::testing::Combine(::testing::ValuesIn(kFaults),
-                                            ::testing::Values(Entry::GetPluginFactory, Entry::ACFRegisterPlugin)),
+                                            ::testing::Values(Entry::GetPluginFactory, Entry::ACFRegisterPlugin,
+                                                              Entry::CreateInstrument, Entry::CreateFx)),
                          [](const auto& test) {
                              return std::string(std::get<0>(test.param).name) + "_" + nameOf(std::get<1>(test.param));
                          });

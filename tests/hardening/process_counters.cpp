@@ -1,6 +1,10 @@
 // The process's own counters; see process_counters.h.
 #include "tests/hardening/process_counters.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <psapi.h>
@@ -89,6 +93,21 @@ ProcessCounters SampleProcessCounters()
 std::string Describe(const ProcessCounters& counters)
 {
     return "handles " + std::to_string(counters.handles) + ", private bytes " + std::to_string(counters.privateBytes);
+}
+
+void CounterWatch::begin(const std::string& stretch)
+{
+    stretch_ = stretch;
+    first_ = SampleProcessCounters();
+}
+
+void CounterWatch::end()
+{
+    const ProcessCounters last = SampleProcessCounters();
+    const std::string change = stretch_ + ": " + Describe(first_) + " -> " + Describe(last);
+    std::printf("%s\n", change.c_str());
+    EXPECT_EQ(last.handles, first_.handles) << change;
+    EXPECT_LE(last.privateBytes - first_.privateBytes, kFlatMemorySlack) << change;
 }
 
 } // namespace hardening

@@ -24,4 +24,17 @@ inline constexpr std::int64_t kFlatMemorySlack = 64 * 1024;
 // "handles N, private bytes M" for failure messages.
 std::string Describe(const ProcessCounters& counters);
 
+// Watches the counters over one stretch of cycles that do the same work:
+// begin() once the stretch has warmed up, end() at its end, which fails the
+// test when a handle more is open or memory grew beyond the slack.
+class CounterWatch {
+public:
+    void begin(const std::string& stretch);
+    void end();
+
+private:
+    std::string stretch_;
+    ProcessCounters first_;
+};
+
 } // namespace hardening

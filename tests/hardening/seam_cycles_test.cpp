@@ -1,13 +1,13 @@
 // Load and unload cycles of the library while the sound engine is missing,
 // and while it appears halfway through: each cycle loads a fresh copy,
-// starts, registers and asks for the factory as instance creation does,
-// shuts down and frees the library. A missing module costs one error line
+// starts, registers, creates and destroys an instance of each effect
+// through the creators that registration handed out, shuts down and frees
+// the library. A missing module costs one error line
 // per attempt and leaves nothing behind; once it is there, every cycle loads
 // it once and unloads it at the library's detach. The process's handles (and
 // on Windows its private memory) stay flat.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -20,7 +20,7 @@ using namespace halvo::test;
 using hardening::SeamLibrary;
 
 constexpr int kCycles = 100;
-constexpr int kWarmUpCycles = 10; // counters are compared from here on
+constexpr int kWarmUpCycles = 10; // per stretch; counters are compared from then on
 constexpr int kNever = -1;
 
 struct CycleCase {
@@ -47,13 +47,21 @@ TEST_P(LoadUnloadCycles, LeaveNothingBehindAndLoadTheModuleOncePerCycleOnceItIsT
 {
     createFolders(folder_);
     const std::string missing = errorLine(missingLibraryText(modulePath_));
-    hardening::ProcessCounters warm;
+    // The cycles without the module, and those with it, each do the same
+    // work over and over: each stretch is watched on its own.
+    const int installAt = GetParam().installAt;
+    const int missingEnd = installAt == kNever ? kCycles : installAt;
+    hardening::CounterWatch watch;
     bool installed = false;
 
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         if (cycle == kWarmUpCycles)
-            warm = hardening::SampleProcessCounters();
+            watch.begin("cycles without the module");
+        if (cycle == missingEnd && installAt != kNever)
+            watch.end();
+        if (installAt != kNever && cycle == installAt + 1 + kWarmUpCycles)
+            watch.begin("cycles with the module");
         Trace trace(traceFile_); // a fresh journal per cycle, so that reading it costs the same each time
         host::RecordingHost host;
         SeamLibrary seam(folder_);
@@ -63,22 +71,27 @@ TEST_P(LoadUnloadCycles, LeaveNothingBehindAndLoadTheModuleOncePerCycleOnceItIsT
         ASSERT_EQ(record.results.registerPlugin, AAX_SUCCESS);
         ASSERT_EQ(record.effects.size(), 2u);
 
-        Steinberg::IPluginClassFactory* factory = seam.getPluginFactory();
-        if (!installed) {
-            ASSERT_EQ(factory, nullptr);
-            ASSERT_EQ(visible(trace.fresh()), visible(missing)) << "one error line per failed attempt";
-        }
-        if (cycle == GetParam().installAt) {
-            // Installed while this copy of the library is loaded: its next
-            // call loads it, without the library being reloaded.
-            hardening::InstallJournalEngine(folder_);
-            installed = true;
-            factory = seam.getPluginFactory();
-        }
-        if (installed) {
-            ASSERT_NE(factory, nullptr) << visible(trace.text());
-            ASSERT_EQ(trace.fresh(), hardening::kEngineLoadJournal);
-            factory->releaseReference();
+        bool loadedThisCycle = false;
+        for (std::size_t effect = 0; effect < 2; ++effect) {
+            const auto create = hardening::CreatorOf(record.effects[effect]);
+            ASSERT_NE(create, nullptr);
+            AAX_IEffectParameters* instance = create();
+            if (!installed) {
+                ASSERT_EQ(instance, nullptr);
+                ASSERT_EQ(visible(trace.fresh()), visible(missing)) << "one error line per failed attempt";
+                if (cycle != installAt)
+                    continue;
+                // Installed while this copy of the library is loaded: the
+                // next creation loads it, without the library being reloaded.
+                hardening::InstallJournalEngine(folder_);
+                installed = true;
+                instance = create();
+            }
+            ASSERT_NE(instance, nullptr) << visible(trace.text());
+            ASSERT_EQ(trace.fresh(), loadedThisCycle ? "" : hardening::kEngineLoadJournal)
+                << "one load per cycle, at its first instance";
+            loadedThisCycle = true;
+            instance->Release();
         }
 
         ASSERT_EQ(seam.shutdown(host.hostObject()), AAX_SUCCESS);
@@ -89,12 +102,7 @@ TEST_P(LoadUnloadCycles, LeaveNothingBehindAndLoadTheModuleOncePerCycleOnceItIsT
             << "the module is unloaded at the library's detach, and only when it was loaded";
     }
 
-    const hardening::ProcessCounters last = hardening::SampleProcessCounters();
-    const std::string change = "after " + std::to_string(kWarmUpCycles) + " cycles: " + hardening::Describe(warm) +
-                               "; after " + std::to_string(kCycles) + ": " + hardening::Describe(last);
-    std::printf("%s\n", change.c_str());
-    EXPECT_EQ(last.handles, warm.handles) << change;
-    EXPECT_LE(last.privateBytes - warm.privateBytes, hardening::kFlatMemorySlack) << change;
+    watch.end();
 }
 
 INSTANTIATE_TEST_SUITE_P(, LoadUnloadCycles, ::testing::ValuesIn(kCycleCases),
