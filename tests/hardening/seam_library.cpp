@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
 namespace hardening {
 
@@ -90,17 +89,6 @@ AAX_CCreateEffectParametersProc CreatorOf(const host::EffectRecord& effect)
         if (procedure.id == kAAX_ProcPtrID_Create_EffectParameters)
             return reinterpret_cast<AAX_CCreateEffectParametersProc>(procedure.fn);
     return nullptr;
-}
-
-std::string InstallJournalEngine(const std::string& commonFilesFolder)
-{
-    namespace fs = std::filesystem;
-    const std::string modulePath = halvo::test::modulePathUnder(commonFilesFolder);
-    const fs::path target = fs::u8path(modulePath);
-    fs::create_directories(target.parent_path());
-    fs::copy_file(fs::u8path(halvo::test::systemPath(HALVO_JOURNAL_ENGINE)), target,
-                  fs::copy_options::overwrite_existing);
-    return modulePath;
 }
 
 } // namespace hardening

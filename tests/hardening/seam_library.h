@@ -10,6 +10,7 @@
 #include "platform/aax/AAX_HostABI.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "tests/factory_entry/seam_abi.h"
+#include "tests/hardening/engine_journal.h"
 #include "tests/modules/support.h"
 #include "tools/host/recording_host.h"
 
@@ -49,16 +50,5 @@ private:
 
 // The procedure-0 creator that registration gave an effect, or null.
 AAX_CCreateEffectParametersProc CreatorOf(const host::EffectRecord& effect);
-
-// Installs the journaling build of the sound engine (the engine's own
-// sources with its test journal) where the product looks for Halvo2.vst3
-// under commonFilesFolder. Returns the module path.
-std::string InstallJournalEngine(const std::string& commonFilesFolder);
-
-// The journaling engine's lines for one load by the module hosting, and for
-// its unload once every reference and object is given back.
-inline constexpr char kEngineLoadJournal[] = "load\nInitDll\n";
-inline constexpr char kEngineUnloadJournal[] =
-    "factory released\nExitDll: factory references 1, objects 0\nunload\n";
 
 } // namespace hardening
