@@ -1,17 +1,19 @@
 // Warm GetPluginFactory (the module held: lock, check, one addReference)
 // against a baseline of one uncontended std::mutex lock and unlock plus one
 // virtual addReference on the same factory, in the same run; prints their
-// ratio (goal: at most 1.3) and the folder queries and module loads made by
-// 100,000 warm calls (goal: none). Exits non-zero when any were made.
+// ratio (goal: at most 1.3); then the same two loops on 1, 4 and 16 threads
+// at once, as calls per second per thread, and their ratios; and the folder
+// queries and module loads made by 100,000 warm calls (goal: none). Exits
+// non-zero when any were made.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <map>
 #include <mutex>
 #include <string>
 
+#include "bench/support/ratio_report.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "tests/factory_entry/seam_abi.h"
 #include "tests/modules/support.h"
@@ -66,36 +68,63 @@ void BaselineLockAndAddReference(benchmark::State& state)
 }
 BENCHMARK(BaselineLockAndAddReference);
 
-// Keeps the best time per iteration of each benchmark for the ratio (the
-// median when only aggregates are reported).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool iteration = run.run_type == Run::RT_Iteration && run.iterations > 0;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!iteration && !median)
-                continue;
-            auto [at, added] = best_.try_emplace(run.run_name.function_name, std::numeric_limits<double>::max());
-            at->second = std::min(at->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double best(const std::string& name) const
-    {
-        const auto at = best_.find(name);
-        return at == best_.end() ? 0.0 : at->second;
-    }
+// The same loops on several threads at once. Each thread counts the
+// references it was handed; they are given back after the run, on one thread
+// (the test module counts its references without atomics, under the lock
+// each loop takes).
+std::atomic<std::int64_t> gHandedOut{0};
 
-private:
-    std::map<std::string, double> best_;
-};
+void giveBackHandedOut(const benchmark::State&) { releaseAll(gLoaded.factory, gHandedOut.exchange(0)); }
+
+void WarmGetPluginFactoryOnThreads(benchmark::State& state)
+{
+    const Steinberg::GetFactoryProc getPluginFactory = gLoaded.getPluginFactory;
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        IPluginClassFactory* factory = getPluginFactory();
+        benchmark::DoNotOptimize(factory);
+        ++calls;
+    }
+    gHandedOut += calls;
+}
+
+void BaselineLockAndAddReferenceOnThreads(benchmark::State& state)
+{
+    std::mutex& lock = gBaselineLock;
+    IPluginClassFactory* factory = gLoaded.factory;
+    benchmark::DoNotOptimize(factory);
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        lock.lock();
+        factory->addReference();
+        lock.unlock();
+        ++calls;
+    }
+    gHandedOut += calls;
+}
+constexpr int kThreadCounts[] = {1, 4, 16};
+
+// Registered in pairs per thread count, the baseline right after the call it
+// is compared with: a run leaves the machine warmer or colder for the next.
+void registerThreadedPairs()
+{
+    for (const int threads : kThreadCounts) {
+        benchmark::RegisterBenchmark("WarmGetPluginFactoryOnThreads", WarmGetPluginFactoryOnThreads)
+            ->Threads(threads)
+            ->UseRealTime()
+            ->Teardown(giveBackHandedOut);
+        benchmark::RegisterBenchmark("BaselineLockAndAddReferenceOnThreads", BaselineLockAndAddReferenceOnThreads)
+            ->Threads(threads)
+            ->UseRealTime()
+            ->Teardown(giveBackHandedOut);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    registerThreadedPairs();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -120,15 +149,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double warm = reporter.best("WarmGetPluginFactory");
-    const double baseline = reporter.best("BaselineLockAndAddReference");
-    if (warm > 0 && baseline > 0)
-        std::printf("warm GetPluginFactory / baseline (lock, unlock, addReference): %.2f (goal: at most 1.3)\n",
-                    warm / baseline);
+    bench::printRatio("warm GetPluginFactory / (uncontended lock, unlock, addReference)",
+                      reporter.best("WarmGetPluginFactory"), reporter.best("BaselineLockAndAddReference"),
+                      "at most 1.3");
+    for (const int threads : kThreadCounts) {
+        const std::string suffix = "OnThreads/real_time/threads:" + std::to_string(threads);
+        const double calls = reporter.perThreadRate("WarmGetPluginFactory" + suffix);
+        const double baseline = reporter.perThreadRate("BaselineLockAndAddReference" + suffix);
+        if (calls <= 0 || baseline <= 0)
+            continue;
+        // As a cost, like the other ratios: the baseline's rate over ours.
+        char what[200];
+        std::snprintf(what, sizeof what,
+                      "%2d thread%s at once, warm GetPluginFactory / bare mutex loop (calls/s per thread: %.3g vs %.3g)",
+                      threads, threads == 1 ? " " : "s", calls, baseline);
+        bench::printRatio(what, baseline, calls, nullptr);
+    }
 
     constexpr int kWarmCalls = 100000;
     HalvoSeamCounts before{};
