@@ -3,7 +3,9 @@
 # build/native/bench, then prints every ratio they measured side by side
 # (each benchmark prints its ratios as lines starting with "ratio: ").
 # Arguments go to every benchmark (Google Benchmark's flags); without any,
-# each benchmark is repeated 5 times and its median is taken.
+# each benchmark is repeated 5 times, the repetitions of a program's
+# benchmarks interleaved in random order (so that a drift of the machine
+# hits a measurement and its baseline alike), and the medians are taken.
 # Exits non-zero when a benchmark fails or misses a goal it checks itself.
 # Usage: scripts/bench.sh [--benchmark_filter=... ...]
 set -euo pipefail
@@ -16,7 +18,8 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 
 args=("$@")
-[ ${#args[@]} -gt 0 ] || args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+[ ${#args[@]} -gt 0 ] ||
+  args=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
