@@ -34,7 +34,9 @@ public:
     // plug-in's processing and tells the host the plug-in's latency.
     // AAX_ERROR_NULL_OBJECT without a controller, AAX_ERROR_NOT_INITIALIZED
     // when there is no instance or it is already initialised or the plug-in
-    // does not start, else the host's own error. Host's thread.
+    // does not start, AAX_ERROR_INVALID_ARGUMENT for a sample rate or
+    // maximum block that is not above 0, AAX_ERROR_UNKNOWN_EXCEPTION when
+    // memory runs out, else the host's own error. Host's thread.
     AAX_Result Initialize(AAX_IHostController* controller) override;
     // Stops processing and takes the plug-in down; the object then only
     // awaits its last Release. Host's thread.

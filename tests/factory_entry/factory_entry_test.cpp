@@ -28,7 +28,6 @@ using Steinberg::IPluginClassFactory;
 
 constexpr char kFolderQueryFailed[] = "the common program files folder could not be queried";
 constexpr char kNoExceptionMessage[] = "an exception without a message was raised while loading the module";
-constexpr std::int32_t kCountClassesMark = 0x0ABC0123; // what the test modules' countClasses returns
 
 std::string tooLongText(std::size_t length)
 {

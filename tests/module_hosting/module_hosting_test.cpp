@@ -59,8 +59,17 @@ TEST_P(ModuleHostingOpen, PairsEveryStepAndFreesAFailedModuleBeforeReturning)
     EXPECT_EQ(module == nullptr, *c.error != '\0');
     EXPECT_EQ(trace_.fresh(), c.atOpen);
     if (module) {
-        ASSERT_NE(module->pluginFactory(), nullptr);
-        EXPECT_EQ(module->pluginFactory()->countClasses(), 0x0ABC0123) << "the factory's vtable slots line up";
+        Steinberg::IPluginClassFactory* factory = module->pluginFactory();
+        ASSERT_NE(factory, nullptr);
+        // The module's own vtable, slot by slot, through our header.
+        Steinberg::PFactoryInfo factoryInfo{};
+        Steinberg::PClassInfo classInfo{};
+        void* object = &classInfo;
+        EXPECT_EQ(factory->getFactoryInfo(&factoryInfo), kGetFactoryInfoMark);
+        EXPECT_EQ(factory->countClasses(), kCountClassesMark);
+        EXPECT_EQ(factory->getClassInfo(0, &classInfo), kGetClassInfoMark);
+        EXPECT_EQ(factory->createClassInstance("class", "iid", &object), kCreateInstanceMark);
+        EXPECT_EQ(object, nullptr);
         module.reset();
     }
     EXPECT_EQ(trace_.fresh(), c.atDestroy);

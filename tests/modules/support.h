@@ -114,6 +114,14 @@ std::string bundleLibrary(const std::string& bundlePath);
 inline constexpr char kGoodLoadJournal[] = "attach\nInitDll\nGetPluginFactory\naddRef 1\naddRef 2\nrelease 1\n";
 inline constexpr char kGoodUnloadJournal[] = "release 0\nExitDll\ndetach\n";
 
+// What the test modules' factory answers in each slot after FUnknown's, in
+// vtable order (getFactoryInfo, countClasses, getClassInfo, createInstance):
+// a value per slot, so that a shifted or swapped slot shows.
+inline constexpr int kGetFactoryInfoMark = 0x0ABC0F03;
+inline constexpr int kCountClassesMark = 0x0ABC0123;
+inline constexpr int kGetClassInfoMark = 0x0ABC0F05;
+inline constexpr int kCreateInstanceMark = 0x0ABC0F06;
+
 // Text with the bytes outside printable ASCII written as \xNN, for
 // readable failure messages.
 std::string visible(const std::string& text);

@@ -160,18 +160,19 @@ static int32_t MODULE_API factoryQueryInterface(Factory* self, const char iid[16
     return NO_INTERFACE;
 }
 
-/* 0x0ABC0123: a value the tests look for, so that a shifted slot shows. */
+/* Each slot after FUnknown's answers with a value of its own that the tests
+ * look for (support.h), so that a shifted or swapped slot shows. */
+static int32_t MODULE_API factoryGetFactoryInfo(Factory* self, void* info)
+{
+    (void)self;
+    (void)info;
+    return 0x0ABC0F03;
+}
+
 static int32_t MODULE_API factoryCountClasses(Factory* self)
 {
     (void)self;
     return 0x0ABC0123;
-}
-
-static int32_t MODULE_API factoryNotImplemented(Factory* self, void* info)
-{
-    (void)self;
-    (void)info;
-    return 3;
 }
 
 static int32_t MODULE_API factoryGetClassInfo(Factory* self, int32_t index, void* info)
@@ -179,7 +180,7 @@ static int32_t MODULE_API factoryGetClassInfo(Factory* self, int32_t index, void
     (void)self;
     (void)index;
     (void)info;
-    return 3;
+    return 0x0ABC0F05;
 }
 
 static int32_t MODULE_API factoryCreateInstance(Factory* self, const char* cid, const char* iid, void** obj)
@@ -188,11 +189,11 @@ static int32_t MODULE_API factoryCreateInstance(Factory* self, const char* cid, 
     (void)cid;
     (void)iid;
     *obj = NULL;
-    return 3;
+    return 0x0ABC0F06;
 }
 
 static const FactoryVtbl kFactoryVtbl = {factoryQueryInterface, factoryAddRef,       factoryRelease,
-                                         factoryNotImplemented, factoryCountClasses, factoryGetClassInfo,
+                                         factoryGetFactoryInfo, factoryCountClasses, factoryGetClassInfo,
                                          factoryCreateInstance};
 static Factory gFactory = {&kFactoryVtbl, 0};
 

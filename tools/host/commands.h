@@ -14,7 +14,8 @@ int RunDescribe(const std::vector<std::string>& args);
 
 // run PLUGIN_PATH: registers the library, makes and drives an instance of
 // every registered effect and prints what came out as JSON; exit code 1
-// when an effect gets no instance.
+// when an effect gets no instance, or (with an error line and no report)
+// when the registration fails.
 int RunRun(const std::vector<std::string>& args);
 
 // Writes "halvo2_host: error: <message>" and a line end to stderr.

@@ -4,7 +4,9 @@
 // MIDI note and a tone, the latency notification, Uninitialize, Release);
 // ACFShutdown, unload, and print what came out as JSON. An effect whose
 // instance cannot be made is reported as such (the plug-in's own error
-// line, if any, is on stderr) and makes the exit code 1.
+// line, if any, is on stderr) and makes the exit code 1; a failed
+// registration is an error line and exit code 1, with no instance and no
+// report.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -55,6 +57,7 @@ int RunRun(const std::vector<std::string>& args)
     RegistrationRecord record;
     std::vector<InstanceReport> reports;
     AAX_Result shutdownResult = AAX_SUCCESS;
+    bool registered = false;
     {
         std::string error;
         std::unique_ptr<PluginLibrary> library = PluginLibrary::open(path, error);
@@ -77,15 +80,24 @@ int RunRun(const std::vector<std::string>& args)
         }
         record = RegisterWith(host, registerPlugin);
         record.results.startup = started;
-        for (const EffectRecord& effect : record.effects) {
-            reports.push_back(RunInstance(effect, settings));
-            // On a line of its own: a plug-in's error line may end without one.
-            if (!reports.back().instanceMade)
-                std::fprintf(stderr, "\nhalvo2_host: no instance of %s: %s\n", effect.effectId.c_str(),
-                             reports.back().problem.c_str());
+        registered = record.results.registerPlugin == AAX_SUCCESS;
+        // A host makes no instance of a plug-in whose registration failed.
+        if (registered) {
+            for (const EffectRecord& effect : record.effects) {
+                reports.push_back(RunInstance(effect, settings));
+                // On a line of its own: a plug-in's error line may end without one.
+                if (!reports.back().instanceMade)
+                    std::fprintf(stderr, "\nhalvo2_host: no instance of %s: %s\n", effect.effectId.c_str(),
+                                 reports.back().problem.c_str());
+            }
         }
         shutdownResult = shutdown(host.hostObject());
     } // the library is unloaded here
+    if (!registered) {
+        PrintError("ACFRegisterPlugin of '" + path + "' failed with " +
+                   std::to_string(record.results.registerPlugin.value_or(AAX_ERROR_UNKNOWN_EXCEPTION)));
+        return 1;
+    }
 
     JsonWriter writer;
     writer.beginObject();

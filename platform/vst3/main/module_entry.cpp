@@ -68,8 +68,24 @@ bool processIsTerminating() { return gProcessTerminating; }
 
 } // namespace Steinberg::ModuleEntry
 
-HALVO_EXPORT bool PLUGIN_API InitDll() { return Steinberg::ModuleEntry::initModule(); }
-HALVO_EXPORT bool PLUGIN_API ExitDll() { return Steinberg::ModuleEntry::deinitModule(); }
+// The count's lock may throw (std::system_error); nothing leaves an entry point.
+HALVO_EXPORT bool PLUGIN_API InitDll()
+{
+    try {
+        return Steinberg::ModuleEntry::initModule();
+    } catch (...) {
+        return false;
+    }
+}
+
+HALVO_EXPORT bool PLUGIN_API ExitDll()
+{
+    try {
+        return Steinberg::ModuleEntry::deinitModule();
+    } catch (...) {
+        return false;
+    }
+}
 
 #if defined(_WIN32)
 // Runs before the runtime's own teardown of this DLL, so exit handlers

@@ -30,6 +30,7 @@ bool processIsTerminating();
 } // namespace Steinberg::ModuleEntry
 
 // VST3 module entry points of this library. They share their count with
-// ACFStartup and ACFShutdown. Return true on success. Any thread.
+// ACFStartup and ACFShutdown. Return true on success, false on failure;
+// never throw. Any thread.
 HALVO_EXPORT bool PLUGIN_API InitDll();
 HALVO_EXPORT bool PLUGIN_API ExitDll();
