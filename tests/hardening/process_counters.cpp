@@ -8,9 +8,6 @@
 #if defined(_WIN32)
 #include <windows.h>
 #include <psapi.h>
-#include <winternl.h>
-
-#include <vector>
 #else
 #include <filesystem>
 #endif
@@ -20,47 +17,20 @@ namespace hardening {
 #if defined(_WIN32)
 namespace {
 
-// The process's handles counted in the system's handle table. Wine's
-// GetProcessHandleCount always answers 0; its handle table is complete.
-std::int64_t countHandlesInSystemTable()
+// The process's own handles, found by asking the system about each handle
+// value in turn. Wine's GetProcessHandleCount always answers 0; its
+// system-wide handle list (SystemHandleInformation) is complete, but asking
+// for it while another process ends can bring the whole wineserver down.
+// Handles are small multiples of 4, handed out lowest first.
+std::int64_t countHandlesByProbing()
 {
-    struct HandleEntry {
-        ULONG ownerProcessId;
-        BYTE objectType;
-        BYTE flags;
-        USHORT value;
-        PVOID object;
-        ULONG access;
-    };
-    struct HandleTable {
-        ULONG count;
-        HandleEntry entries[1];
-    };
-    constexpr ULONG kSystemHandleInformation = 16;
-    constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
-    using QueryFn = NTSTATUS(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<QueryFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (query == nullptr)
-        return -1;
-    std::vector<unsigned char> buffer(1 << 16);
-    for (;;) {
-        ULONG needed = 0;
-        const NTSTATUS status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kInfoLengthMismatch) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (status != 0)
-            return -1;
-        break;
-    }
-    const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
-    const ULONG self = GetCurrentProcessId();
+    constexpr std::uintptr_t kHighestProbed = 4 * 8192;
     std::int64_t count = 0;
-    for (ULONG i = 0; i < table->count; ++i)
-        if (table->entries[i].ownerProcessId == self)
+    for (std::uintptr_t value = 4; value <= kHighestProbed; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
             ++count;
+    }
     return count;
 }
 
@@ -75,7 +45,7 @@ ProcessCounters SampleProcessCounters()
     if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles != 0)
         counters.handles = handles;
     else
-        counters.handles = countHandlesInSystemTable();
+        counters.handles = countHandlesByProbing();
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
