@@ -180,7 +180,7 @@ void AAXWrapper::prepareBuffers()
     for (std::int32_t k = 0; k < totalOut; ++k)
         outputHostChannel_[static_cast<std::size_t>(k)] = (k < mainOut && mainOut == 6) ? kOrder6[k] : k;
 
-    pendingInput_.resize(static_cast<std::size_t>(kMaxEventsPerCallback));
+    pendingInput_.reset(new Vst::Event[static_cast<std::size_t>(kMaxEventsPerCallback)]);
 }
 
 AAX_Result AAXWrapper::startProcessing(double sampleRate, std::int32_t maxSamples)

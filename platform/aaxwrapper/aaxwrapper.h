@@ -119,7 +119,7 @@ private:
     std::vector<std::int32_t> inputHostChannel_;  // main input channel -> host channel
     std::vector<float> silence_;                  // stands in for a missing input channel
     std::vector<float> scratch_;                  // takes what goes to a missing output channel
-    std::vector<Steinberg::Vst::Event> pendingInput_;
+    std::unique_ptr<Steinberg::Vst::Event[]> pendingInput_; // kMaxEventsPerCallback slots, uninitialised
     std::int32_t pendingInputCount_ = 0;
     AAXWrapper_EventList inputEvents_{kMaxEventsPerCallback};
     AAXWrapper_EventList outputEvents_{kMaxEventsPerCallback};

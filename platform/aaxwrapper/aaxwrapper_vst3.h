@@ -3,6 +3,8 @@
 // to initialize(), and the fixed-capacity event list of process().
 #pragma once
 
+#include <memory>
+
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -89,13 +91,18 @@ private:
 // does not free it, so the plug-in must not keep it beyond process().
 class AAXWrapper_EventList final : public Steinberg::Vst::IEventList {
 public:
-    explicit AAXWrapper_EventList(Steinberg::int32 capacity) { events_.resize(static_cast<std::size_t>(capacity)); }
+    // The slots are left uninitialised: only the first count_ are ever read,
+    // and zeroing them would cost an instance more than the rest of its making.
+    explicit AAXWrapper_EventList(Steinberg::int32 capacity)
+        : events_(new Steinberg::Vst::Event[static_cast<std::size_t>(capacity)]), capacity_(capacity)
+    {
+    }
     ~AAXWrapper_EventList() = default;
     AAXWrapper_EventList(const AAXWrapper_EventList&) = delete;
     AAXWrapper_EventList& operator=(const AAXWrapper_EventList&) = delete;
 
     void clear() { count_ = 0; }
-    Steinberg::int32 capacity() const { return static_cast<Steinberg::int32>(events_.size()); }
+    Steinberg::int32 capacity() const { return capacity_; }
     Steinberg::Vst::Event& at(Steinberg::int32 index) { return events_[static_cast<std::size_t>(index)]; }
 
     Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID interfaceId, void** obj) override;
@@ -109,6 +116,7 @@ public:
     void sortBySampleOffset();
 
 private:
-    std::vector<Steinberg::Vst::Event> events_;
+    std::unique_ptr<Steinberg::Vst::Event[]> events_;
+    Steinberg::int32 capacity_;
     Steinberg::int32 count_ = 0;
 };
