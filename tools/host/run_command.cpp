@@ -8,37 +8,13 @@
 // registration is an error line and exit code 1, with no instance and no
 // report.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "tools/host/commands.h"
 #include "tools/host/instance_host.h"
-#include "tools/host/plugin_library.h"
-#include "tools/host/recording_host.h"
+#include "tools/host/plugin_session.h"
 #include "tools/host/registration_json.h"
 
 namespace host {
-namespace {
-
-using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
-
-bool isFile(const std::string& path, std::string& problem)
-{
-    std::error_code ec;
-    const std::u8string utf8(path.begin(), path.end());
-    const std::filesystem::file_status file = std::filesystem::status(std::filesystem::path(utf8), ec);
-    if (!std::filesystem::exists(file)) {
-        problem = "'" + path + "' does not exist";
-        return false;
-    }
-    if (std::filesystem::is_directory(file)) {
-        problem = "'" + path + "' is a folder, not a plug-in library";
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 int RunRun(const std::vector<std::string>& args)
 {
@@ -47,11 +23,6 @@ int RunRun(const std::vector<std::string>& args)
         return 2;
     }
     const std::string& path = args[0];
-    std::string problem;
-    if (!isFile(path, problem)) {
-        PrintError(problem);
-        return 1;
-    }
 
     const RunSettings settings;
     RegistrationRecord record;
@@ -59,27 +30,12 @@ int RunRun(const std::vector<std::string>& args)
     AAX_Result shutdownResult = AAX_SUCCESS;
     bool registered = false;
     {
-        std::string error;
-        std::unique_ptr<PluginLibrary> library = PluginLibrary::open(path, error);
-        if (!library) {
-            PrintError(error);
-            return 1;
-        }
-        const auto startup = library->function<StartupFn>("ACFStartup");
-        const auto registerPlugin = library->function<ACFRegisterPluginFn>("ACFRegisterPlugin");
-        const auto shutdown = library->function<StartupFn>("ACFShutdown");
-        if (startup == nullptr || registerPlugin == nullptr || shutdown == nullptr) {
-            PrintError("'" + path + "' is not an AAX plug-in library: it lacks ACFStartup, ACFRegisterPlugin or ACFShutdown");
-            return 1;
-        }
         RecordingHost host;
-        const AAX_Result started = startup(host.hostObject());
-        if (started != AAX_SUCCESS) {
-            PrintError("ACFStartup of '" + path + "' failed with " + std::to_string(started));
+        StartedPlugin plugin;
+        if (!StartPlugin(path, host, plugin))
             return 1;
-        }
-        record = RegisterWith(host, registerPlugin);
-        record.results.startup = started;
+        record = RegisterWith(host, plugin.registerPlugin);
+        record.results.startup = plugin.started;
         registered = record.results.registerPlugin == AAX_SUCCESS;
         // A host makes no instance of a plug-in whose registration failed.
         if (registered) {
@@ -91,7 +47,7 @@ int RunRun(const std::vector<std::string>& args)
                                  reports.back().problem.c_str());
             }
         }
-        shutdownResult = shutdown(host.hostObject());
+        shutdownResult = plugin.shutdown(host.hostObject());
     } // the library is unloaded here
     if (!registered) {
         PrintError("ACFRegisterPlugin of '" + path + "' failed with " +
