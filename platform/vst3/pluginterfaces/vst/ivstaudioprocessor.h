@@ -5,12 +5,12 @@
 #include <cstddef>
 
 #include "platform/vst3/pluginterfaces/vst/ivstevents.h"
+#include "platform/vst3/pluginterfaces/vst/ivstparameterchanges.h"
 #include "platform/vst3/pluginterfaces/vst/vsttypes.h"
 
 namespace Steinberg::Vst {
 
-class IParameterChanges; // not driven by this project's wrapper: always null
-struct ProcessContext;   // likewise
+struct ProcessContext; // transport is not driven by this project's wrapper: always null
 
 enum ProcessModes : int32 { kRealtime = 0, kPrefetch = 1, kOffline = 2 };
 enum SymbolicSampleSizes : int32 { kSample32 = 0, kSample64 = 1 };
