@@ -1,7 +1,9 @@
 // Making one instance's VST3 side and taking it down, in the order a host
-// drives a VST3 plug-in: create the component, initialize it, create,
-// initialize and connect its controller, set the bus layout while inactive,
-// set up processing, activate, process; then the same steps backwards.
+// drives a VST3 plug-in: create the component, initialize it; take the
+// component itself as controller when it is one, else create, initialize
+// and connect the controller class it names; set the bus layout while
+// inactive, set up processing, activate, process; then the same steps
+// backwards.
 #include "platform/aaxwrapper/aaxwrapper.h"
 
 #include <cstring>
@@ -95,6 +97,13 @@ bool AAXWrapper::setUp(IPluginClassFactory* factory, const TUID processorClassId
 
 bool AAXWrapper::createController(IPluginClassFactory* factory)
 {
+    // A single-component plug-in answers for its controller itself: that
+    // object was initialised as the component, is terminated as such, and
+    // is not connected to itself.
+    controller_ = AAXWrapper_QueryInterface<Vst::IEditController>(component_.get());
+    if (controller_)
+        return true;
+
     TUID controllerClassId{};
     if (component_->getControllerClassId(controllerClassId) != kResultOk)
         return false;
@@ -180,7 +189,8 @@ void AAXWrapper::prepareBuffers()
     for (std::int32_t k = 0; k < totalOut; ++k)
         outputHostChannel_[static_cast<std::size_t>(k)] = (k < mainOut && mainOut == 6) ? kOrder6[k] : k;
 
-    pendingInput_.reset(new Vst::Event[static_cast<std::size_t>(kMaxEventsPerCallback)]);
+    portDemand_.assign(static_cast<std::size_t>(layout_.midiInCount), 0);
+    portQuota_.assign(static_cast<std::size_t>(layout_.midiInCount), 0);
 }
 
 AAX_Result AAXWrapper::startProcessing(double sampleRate, std::int32_t maxSamples)
@@ -192,6 +202,12 @@ AAX_Result AAXWrapper::startProcessing(double sampleRate, std::int32_t maxSample
     if (!(sampleRate > 0.0) || maxSamples <= 0)
         return AAX_ERROR_INVALID_ARGUMENT;
 
+    if (!eventStorage_) {
+        // Left uninitialised: only the events a callback writes are read.
+        eventStorage_.reset(new Vst::Event[2 * static_cast<std::size_t>(kMaxEventsPerCallback)]);
+        pendingInput_ = eventStorage_.get();
+        outputStorage_ = eventStorage_.get() + kMaxEventsPerCallback;
+    }
     silence_.assign(static_cast<std::size_t>(maxSamples), 0.0f);
     scratch_.assign(static_cast<std::size_t>(maxSamples), 0.0f);
     maxSamples_ = maxSamples;

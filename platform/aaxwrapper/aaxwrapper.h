@@ -24,8 +24,9 @@ class AAXWrapper_Parameters;
 
 class AAXWrapper {
 public:
-    // Events one callback can carry into and out of the plug-in; more are
-    // dropped.
+    // Events one callback can carry into the plug-in, and out of it; more
+    // are dropped. When the MIDI input ports bring more, each port keeps an
+    // equal share, and a port that needs less leaves the rest to the others.
     static constexpr Steinberg::int32 kMaxEventsPerCallback = 1024;
 
     // Creates the processor class processorClassId through factory, with its
@@ -78,9 +79,10 @@ private:
 
     void writeSilence(float* const* hostOut, std::int32_t samples) noexcept;
     void collectMidiInput(void* const* context, std::int32_t numSamples) noexcept;
+    void shareEventCapacity() noexcept;
     void processChunk(void* const* context, std::int32_t start, std::int32_t length, std::int32_t eventsFrom,
                       std::int32_t eventsTo) noexcept;
-    void sendMidiOutput(void* const* context, std::int32_t start) noexcept;
+    void sendMidiOutput(void* const* context, std::int32_t start, std::int32_t length) noexcept;
 
     static constexpr std::uint64_t kMagic = 0x41415857726170ull; // "AAXWrap"
     std::uint64_t magic_ = kMagic;
@@ -119,8 +121,20 @@ private:
     std::vector<std::int32_t> inputHostChannel_;  // main input channel -> host channel
     std::vector<float> silence_;                  // stands in for a missing input channel
     std::vector<float> scratch_;                  // takes what goes to a missing output channel
-    std::unique_ptr<Steinberg::Vst::Event[]> pendingInput_; // kMaxEventsPerCallback slots, uninitialised
+
+    // Event storage, made when processing first starts (an instance that
+    // never processes needs none) and kept until the wrapper ends: one block
+    // of 2 * kMaxEventsPerCallback events, the callback's input events
+    // first, then the plug-in's output events. The output half is empty
+    // until process() runs, so it doubles as the sort's scratch.
+    std::unique_ptr<Steinberg::Vst::Event[]> eventStorage_;
+    Steinberg::Vst::Event* pendingInput_ = nullptr;
+    Steinberg::Vst::Event* outputStorage_ = nullptr;
     std::int32_t pendingInputCount_ = 0;
-    AAXWrapper_EventList inputEvents_{kMaxEventsPerCallback};
-    AAXWrapper_EventList outputEvents_{kMaxEventsPerCallback};
+    std::vector<std::int32_t> portDemand_; // per MIDI input port: its events in this callback
+    std::vector<std::int32_t> portQuota_;  // per MIDI input port: how many of them are kept
+    AAXWrapper_EventList inputEvents_;
+    AAXWrapper_EventList outputEvents_;
+    AAXWrapper_ParameterChanges inputParameterChanges_{AAXWrapper_ParameterChanges::Direction::kInput};
+    AAXWrapper_ParameterChanges outputParameterChanges_{AAXWrapper_ParameterChanges::Direction::kOutput};
 };

@@ -180,27 +180,84 @@ void AAXWrapper::writeSilence(float* const* hostOut, std::int32_t samples) noexc
 
 void AAXWrapper::collectMidiInput(void* const* context, std::int32_t numSamples) noexcept
 {
-    // One list for all event buses, ordered by time as VST3 expects.
-    inputEvents_.clear();
-    for (std::int32_t port = 0; port < layout_.midiInCount; ++port) {
+    pendingInputCount_ = 0;
+    if (layout_.midiInCount == 0)
+        return;
+    auto streamOf = [&](std::int32_t port) -> const AAX_CMidiStream* {
         AAX_IMIDINode* node = field<AAX_IMIDINode>(context, layout_.firstMidiIn + port);
-        AAX_CMidiStream* stream = node != nullptr ? node->GetNodeBuffer() : nullptr;
-        if (stream == nullptr || stream->mBuffer == nullptr)
-            continue;
-        for (std::uint32_t i = 0; i < stream->mBufferSize; ++i) {
+        const AAX_CMidiStream* stream = node != nullptr ? node->GetNodeBuffer() : nullptr;
+        return stream != nullptr && stream->mBuffer != nullptr ? stream : nullptr;
+    };
+
+    // What each port brings, so that a flood on one port cannot crowd out
+    // the others.
+    std::int64_t total = 0;
+    for (std::int32_t port = 0; port < layout_.midiInCount; ++port) {
+        std::int32_t demand = 0;
+        if (const AAX_CMidiStream* stream = streamOf(port)) {
             Vst::Event e;
+            for (std::uint32_t i = 0; i < stream->mBufferSize; ++i)
+                demand += eventFromPacket(stream->mBuffer[i], port, e) ? 1 : 0;
+        }
+        portDemand_[static_cast<std::size_t>(port)] = demand;
+        portQuota_[static_cast<std::size_t>(port)] = demand;
+        total += demand;
+    }
+    if (total > kMaxEventsPerCallback)
+        shareEventCapacity();
+
+    // Each port's first events up to its quota; then one list for all event
+    // buses, ordered by time as VST3 expects.
+    for (std::int32_t port = 0; port < layout_.midiInCount; ++port) {
+        const AAX_CMidiStream* stream = streamOf(port);
+        std::int32_t left = portQuota_[static_cast<std::size_t>(port)];
+        for (std::uint32_t i = 0; stream != nullptr && i < stream->mBufferSize && left > 0; ++i) {
+            Vst::Event& e = pendingInput_[pendingInputCount_];
             if (!eventFromPacket(stream->mBuffer[i], port, e))
                 continue;
             const std::int64_t at = stream->mBuffer[i].mTimestamp;
             e.sampleOffset = numSamples > 0 ? static_cast<int32>(std::min<std::int64_t>(at, numSamples - 1)) : 0;
-            if (inputEvents_.addEvent(e) != kResultOk)
-                break; // full: the rest of the block's events are dropped
+            ++pendingInputCount_;
+            --left;
         }
     }
-    inputEvents_.sortBySampleOffset();
-    pendingInputCount_ = inputEvents_.getEventCount();
-    for (std::int32_t i = 0; i < pendingInputCount_; ++i)
-        pendingInput_[static_cast<std::size_t>(i)] = inputEvents_.at(i);
+    AAXWrapper_SortBySampleOffset(pendingInput_, pendingInputCount_, outputStorage_);
+}
+
+void AAXWrapper::shareEventCapacity() noexcept
+{
+    // Water-filling: a port that wants no more than an equal share of what
+    // is left keeps all its events; the ports that want more split the rest
+    // evenly, the first of them taking the remainder. -1 marks a port not
+    // settled yet.
+    const std::int32_t ports = layout_.midiInCount;
+    std::int32_t left = kMaxEventsPerCallback;
+    std::int32_t open = 0;
+    for (std::int32_t port = 0; port < ports; ++port) {
+        const bool wants = portDemand_[static_cast<std::size_t>(port)] > 0;
+        portQuota_[static_cast<std::size_t>(port)] = wants ? -1 : 0;
+        open += wants ? 1 : 0;
+    }
+    for (bool settledOne = true; settledOne && open > 0;) {
+        settledOne = false;
+        const std::int32_t share = left / open;
+        for (std::int32_t port = 0; port < ports; ++port) {
+            const std::size_t p = static_cast<std::size_t>(port);
+            if (portQuota_[p] == -1 && portDemand_[p] <= share) {
+                portQuota_[p] = portDemand_[p];
+                left -= portDemand_[p];
+                --open;
+                settledOne = true;
+            }
+        }
+    }
+    if (open == 0)
+        return;
+    const std::int32_t share = left / open;
+    std::int32_t remainder = left % open;
+    for (std::int32_t& quota : portQuota_)
+        if (quota == -1)
+            quota = share + (remainder-- > 0 ? 1 : 0);
 }
 
 void AAXWrapper::processChunk(void* const* context, std::int32_t start, std::int32_t length, std::int32_t eventsFrom,
@@ -214,7 +271,7 @@ void AAXWrapper::processChunk(void* const* context, std::int32_t start, std::int
     int32 bus = 0;
     std::size_t channel = 0;
     if (e.inputChannels > 0) {
-        float** first = &inputChannels_[channel];
+        float** first = inputChannels_.data() + channel;
         for (std::int32_t k = 0; k < e.inputChannels; ++k) {
             float* host = hostIn != nullptr ? hostIn[inputHostChannel_[static_cast<std::size_t>(k)]] : nullptr;
             inputChannels_[channel++] = host != nullptr ? host + start : silence;
@@ -226,7 +283,7 @@ void AAXWrapper::processChunk(void* const* context, std::int32_t start, std::int
         // hears it.
         float* const* side = field<float* const>(context, layout_.sideChain);
         float* source = side != nullptr && side[0] != nullptr ? side[0] + start : silence;
-        float** first = &inputChannels_[channel];
+        float** first = inputChannels_.data() + channel;
         for (std::int32_t k = 0; k < e.sideChainChannels; ++k)
             inputChannels_[channel++] = source;
         inputBuses_[static_cast<std::size_t>(bus++)] = Vst::AudioBusBuffers{e.sideChainChannels, 0, {first}};
@@ -239,21 +296,23 @@ void AAXWrapper::processChunk(void* const* context, std::int32_t start, std::int
     bus = 0;
     channel = 0;
     auto addOutputBus = [&](std::int32_t channels) {
-        outputBuses_[static_cast<std::size_t>(bus++)] = Vst::AudioBusBuffers{channels, 0, {&outputChannels_[channel]}};
-        channel += static_cast<std::size_t>(channels);
+        // A bus without channels gets no channel array at all; its place in
+        // the array would be past the end when it is listed last.
+        float** first = channels > 0 ? outputChannels_.data() + channel : nullptr;
+        outputBuses_[static_cast<std::size_t>(bus++)] = Vst::AudioBusBuffers{channels, 0, {first}};
+        channel += static_cast<std::size_t>(std::max(channels, 0));
     };
     if (e.outputChannels > 0)
         addOutputBus(e.outputChannels);
     for (std::int32_t i = 0; i < layout_.auxOutCount; ++i)
         addOutputBus(AAXWrapper_AuxChannelCount(e, e.auxOutputs[i]));
 
-    inputEvents_.clear();
-    for (std::int32_t i = eventsFrom; i < eventsTo; ++i) {
-        Vst::Event ev = pendingInput_[static_cast<std::size_t>(i)];
-        ev.sampleOffset -= start;
-        inputEvents_.addEvent(ev);
-    }
-    outputEvents_.clear();
+    // The piece's events, made relative to its start in place: each event
+    // belongs to one piece only.
+    for (std::int32_t i = eventsFrom; i < eventsTo; ++i)
+        pendingInput_[i].sampleOffset -= start;
+    inputEvents_.assign(pendingInput_ + eventsFrom, eventsTo - eventsFrom, eventsTo - eventsFrom);
+    outputEvents_.assign(outputStorage_, 0, kMaxEventsPerCallback);
 
     Vst::ProcessData data{};
     data.processMode = Vst::kRealtime;
@@ -263,6 +322,8 @@ void AAXWrapper::processChunk(void* const* context, std::int32_t start, std::int
     data.numOutputs = numOutputBuses_;
     data.inputs = numInputBuses_ > 0 ? inputBuses_.data() : nullptr;
     data.outputs = numOutputBuses_ > 0 ? outputBuses_.data() : nullptr;
+    data.inputParameterChanges = &inputParameterChanges_;
+    data.outputParameterChanges = &outputParameterChanges_;
     data.inputEvents = &inputEvents_;
     data.outputEvents = &outputEvents_;
 
@@ -278,10 +339,10 @@ void AAXWrapper::processChunk(void* const* context, std::int32_t start, std::int
                 std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(length));
         return;
     }
-    sendMidiOutput(context, start);
+    sendMidiOutput(context, start, length);
 }
 
-void AAXWrapper::sendMidiOutput(void* const* context, std::int32_t start) noexcept
+void AAXWrapper::sendMidiOutput(void* const* context, std::int32_t start, std::int32_t length) noexcept
 {
     const int32 count = outputEvents_.getEventCount();
     for (int32 i = 0; i < count; ++i) {
@@ -292,7 +353,11 @@ void AAXWrapper::sendMidiOutput(void* const* context, std::int32_t start) noexce
         AAX_CMidiPacket packet;
         if (node == nullptr || !packetFromEvent(e, packet))
             continue;
-        packet.mTimestamp = static_cast<std::uint32_t>(start + std::max<int32>(e.sampleOffset, 0));
+        // An offset outside the piece the plug-in was given is held to it, as
+        // input timestamps are held to the block: before it is its first
+        // sample, past it its last.
+        const int32 last = std::max<int32>(length - 1, 0);
+        packet.mTimestamp = static_cast<std::uint32_t>(start + std::clamp<int32>(e.sampleOffset, 0, last));
         node->PostMIDIPacket(&packet);
     }
 }

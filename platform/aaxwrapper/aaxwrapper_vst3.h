@@ -1,6 +1,7 @@
 // What the wrapper hands to the VST3 plug-in it drives and how it holds the
 // plug-in's objects: an owning interface pointer, the host context passed
-// to initialize(), and the fixed-capacity event list of process().
+// to initialize(), and the event list and parameter-change lists of
+// process().
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "platform/vst3/pluginterfaces/vst/ivstevents.h"
 #include "platform/vst3/pluginterfaces/vst/ivsthostapplication.h"
+#include "platform/vst3/pluginterfaces/vst/ivstparameterchanges.h"
 
 // Owns one reference of a VST3 interface and gives it back when destroyed.
 template <class T>
@@ -85,25 +87,29 @@ private:
     std::atomic<Steinberg::uint32> refCount_{1};
 };
 
-// The events of one process() call, in storage reserved up front so that
-// the audio thread never allocates: addEvent refuses (kResultFalse) once
-// the capacity is reached. Owned by its wrapper; its reference counting
-// does not free it, so the plug-in must not keep it beyond process().
+// The events of one process() call over storage that its wrapper owns and
+// makes before processing starts, so that the audio thread never allocates:
+// addEvent refuses (kResultFalse) once the capacity is reached. Its
+// reference counting frees nothing, so the plug-in must not keep it beyond
+// process().
 class AAXWrapper_EventList final : public Steinberg::Vst::IEventList {
 public:
-    // The slots are left uninitialised: only the first count_ are ever read,
-    // and zeroing them would cost an instance more than the rest of its making.
-    explicit AAXWrapper_EventList(Steinberg::int32 capacity)
-        : events_(new Steinberg::Vst::Event[static_cast<std::size_t>(capacity)]), capacity_(capacity)
-    {
-    }
-    ~AAXWrapper_EventList() = default;
+    AAXWrapper_EventList() = default;
     AAXWrapper_EventList(const AAXWrapper_EventList&) = delete;
     AAXWrapper_EventList& operator=(const AAXWrapper_EventList&) = delete;
 
+    // Makes the list the count events at storage, with room for capacity
+    // (at least count) events there. The slots past count need not be
+    // initialised: only the first count are ever read.
+    void assign(Steinberg::Vst::Event* storage, Steinberg::int32 count, Steinberg::int32 capacity)
+    {
+        events_ = storage;
+        count_ = count;
+        capacity_ = capacity;
+    }
     void clear() { count_ = 0; }
     Steinberg::int32 capacity() const { return capacity_; }
-    Steinberg::Vst::Event& at(Steinberg::int32 index) { return events_[static_cast<std::size_t>(index)]; }
+    Steinberg::Vst::Event& at(Steinberg::int32 index) { return events_[index]; }
 
     Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID interfaceId, void** obj) override;
     Steinberg::uint32 PLUGIN_API addReference() override { return 1; }
@@ -112,11 +118,61 @@ public:
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override;
     Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
 
-    // Orders the events by sampleOffset, keeping the order of equal offsets.
-    void sortBySampleOffset();
+private:
+    Steinberg::Vst::Event* events_ = nullptr;
+    Steinberg::int32 capacity_ = 0;
+    Steinberg::int32 count_ = 0;
+};
+
+// Orders count events by sampleOffset, keeping the order of equal offsets,
+// with a merge sort that uses scratch (room for count events) and
+// allocates nothing. Linear when the events are in order already.
+void AAXWrapper_SortBySampleOffset(Steinberg::Vst::Event* events, Steinberg::int32 count,
+                                   Steinberg::Vst::Event* scratch) noexcept;
+
+// A parameter's queue in the output list: takes every point and keeps none.
+class AAXWrapper_DiscardingQueue final : public Steinberg::Vst::IParamValueQueue {
+public:
+    void setParameterId(Steinberg::Vst::ParamID id) { id_ = id; }
+
+    Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID interfaceId, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addReference() override { return 1; }
+    Steinberg::uint32 PLUGIN_API releaseReference() override { return 1; }
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id_; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return 0; }
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                           Steinberg::Vst::ParamValue& value) override;
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
+                                           Steinberg::int32& index) override;
 
 private:
-    std::unique_ptr<Steinberg::Vst::Event[]> events_;
-    Steinberg::int32 capacity_;
-    Steinberg::int32 count_ = 0;
+    Steinberg::Vst::ParamID id_ = 0;
+};
+
+// The parameter changes of one process() call. The wrapper publishes no
+// parameters, so the input list is always empty; the output list hands the
+// plug-in a queue for every parameter it reports and drops what it writes.
+// Owned by the wrapper and reference counted like the event list; no call
+// allocates, so the audio thread may make them all.
+class AAXWrapper_ParameterChanges final : public Steinberg::Vst::IParameterChanges {
+public:
+    enum class Direction { kInput, kOutput };
+    explicit AAXWrapper_ParameterChanges(Direction direction) : direction_(direction) {}
+    AAXWrapper_ParameterChanges(const AAXWrapper_ParameterChanges&) = delete;
+    AAXWrapper_ParameterChanges& operator=(const AAXWrapper_ParameterChanges&) = delete;
+
+    Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID interfaceId, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addReference() override { return 1; }
+    Steinberg::uint32 PLUGIN_API releaseReference() override { return 1; }
+    // Always 0: nothing is kept.
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return 0; }
+    // Always null.
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
+    // Input: null, index -1. Output: the discarding queue for id, index 0.
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                  Steinberg::int32& index) override;
+
+private:
+    Direction direction_;
+    AAXWrapper_DiscardingQueue queue_;
 };

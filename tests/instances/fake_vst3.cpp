@@ -1,8 +1,10 @@
 // The fake VST3 module's objects.
 #include "fake_vst3.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 using namespace Steinberg;
 
@@ -93,6 +95,8 @@ tresult PLUGIN_API Processor::activateBus(int32, int32, int32, TBool)
 tresult PLUGIN_API Processor::setActive(TBool state)
 {
     factory_.log(state ? "P.setActive(1)" : "P.setActive(0)");
+    if (insideProcess.load())
+        stoppedDuringProcess = true;
     active = state != 0;
     return kResultOk;
 }
@@ -118,17 +122,23 @@ tresult PLUGIN_API Processor::setupProcessing(Vst::ProcessSetup& s)
 tresult PLUGIN_API Processor::setProcessing(TBool state)
 {
     factory_.log(state ? "P.setProcessing(1)" : "P.setProcessing(0)");
+    if (insideProcess.load())
+        stoppedDuringProcess = true;
     processing = state != 0;
     return kResultOk;
 }
 
 tresult PLUGIN_API Processor::process(Vst::ProcessData& data)
 {
+    insideProcess = true;
+    enteredProcess = true;
     if (!processing || !active)
         processOutsideProcessing = true;
+    const Behaviour& behaviour = factory_.behaviour();
     ProcessCall call;
+    const bool record = behaviour.recordCalls;
     call.numSamples = data.numSamples;
-    for (int32 b = 0; b < data.numInputs; ++b) {
+    for (int32 b = 0; b < data.numInputs && record; ++b) {
         const Vst::AudioBusBuffers& bus = data.inputs[b];
         call.inputChannels.push_back(bus.numChannels);
         std::vector<float> first;
@@ -138,7 +148,10 @@ tresult PLUGIN_API Processor::process(Vst::ProcessData& data)
     }
     for (int32 b = 0; b < data.numOutputs; ++b) {
         const Vst::AudioBusBuffers& bus = data.outputs[b];
-        call.outputChannels.push_back(bus.numChannels);
+        if (record) {
+            call.outputChannels.push_back(bus.numChannels);
+            call.outputArrayNull.push_back(bus.channelBuffers32 == nullptr);
+        }
         for (int32 c = 0; c < bus.numChannels; ++c)
             for (int32 s = 0; s < data.numSamples; ++s)
                 bus.channelBuffers32[c][s] = outputMarker(b, c);
@@ -157,15 +170,39 @@ tresult PLUGIN_API Processor::process(Vst::ProcessData& data)
             else if (e.type == Vst::Event::kPolyPressureEvent)
                 seen = {e.busIndex, e.sampleOffset, e.type, e.polyPressure.channel, e.polyPressure.pitch,
                         e.polyPressure.pressure};
-            call.events.push_back(seen);
+            if (record)
+                call.events.push_back(seen);
             if (data.outputEvents != nullptr) {
-                e.busIndex += factory_.behaviour().echoBusOffset;
+                e.busIndex += behaviour.echoBusOffset;
                 data.outputEvents->addEvent(e);
             }
         }
     }
-    calls.push_back(call);
-    return factory_.behaviour().processFails ? kResultFalse : kResultOk;
+    for (std::size_t i = 0; i < behaviour.writeOutputAt.size() && data.outputEvents != nullptr; ++i) {
+        Vst::Event e{};
+        e.sampleOffset = behaviour.writeOutputAt[i];
+        e.type = Vst::Event::kNoteOnEvent;
+        e.noteOn = Vst::NoteOnEvent{0, static_cast<int16>(i & 0x7F), 0.0f, 1.0f, 0, -1};
+        data.outputEvents->addEvent(e);
+    }
+    // A plug-in written against real hosts uses both lists unchecked; the
+    // fake checks, so that a missing list fails the test instead of
+    // crashing it.
+    call.parameterChanges = data.inputParameterChanges != nullptr && data.outputParameterChanges != nullptr &&
+                            data.inputParameterChanges->getParameterCount() == 0;
+    if (call.parameterChanges) {
+        int32 index = -1;
+        const Vst::ParamID id = 7;
+        Vst::IParamValueQueue* queue = data.outputParameterChanges->addParameterData(id, index);
+        call.parameterChanges = queue != nullptr && queue->getParameterId() == id &&
+                                queue->addPoint(0, 0.5, index) == kResultOk;
+    }
+    if (behaviour.lingerInProcessMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(behaviour.lingerInProcessMs));
+    if (record)
+        calls.push_back(call);
+    insideProcess = false;
+    return behaviour.processFails ? kResultFalse : kResultOk;
 }
 
 tresult PLUGIN_API Processor::connect(Vst::IConnectionPoint* other)

@@ -35,6 +35,11 @@ struct Behaviour {
     bool processFails = false;
     int echoBusOffset = 0;            // echoed events go to event bus busIndex + this
     Steinberg::uint32 latency = 0;
+    // Note-ons added to event output bus 0 at these offsets in every process
+    // call, after the echoes; their pitch is their place in this list.
+    std::vector<Steinberg::int32> writeOutputAt;
+    bool recordCalls = true;          // false: process() keeps nothing (and allocates nothing)
+    int lingerInProcessMs = 0;        // process() takes this long before it returns
 };
 
 // The output marker of bus b, channel c: a value no routing mix-up produces
@@ -54,8 +59,12 @@ struct ProcessCall {
     Steinberg::int32 numSamples = 0;
     std::vector<int> inputChannels;                  // per input bus
     std::vector<int> outputChannels;                 // per output bus
+    std::vector<bool> outputArrayNull;               // per output bus: no channel array
     std::vector<std::vector<float>> firstInputSample; // [bus][channel]
     std::vector<SeenEvent> events;
+    // Both parameter-change lists were given, the input one empty; the
+    // processor writes one output change into the output list each call.
+    bool parameterChanges = false;
 };
 
 class Factory;
@@ -128,6 +137,11 @@ public:
     Steinberg::Vst::ProcessSetup setup{};
     Steinberg::Vst::IConnectionPoint* peer = nullptr;
     std::vector<ProcessCall> calls;
+    // Set while process() runs; a stop or deactivation that arrives then
+    // sets stoppedDuringProcess.
+    std::atomic<bool> insideProcess{false};
+    std::atomic<bool> enteredProcess{false};
+    bool stoppedDuringProcess = false;
 
 private:
     ~Processor();

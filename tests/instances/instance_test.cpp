@@ -4,7 +4,9 @@
 // concurrent creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "allocation_count.h"
 #include "fake_vst3.h"
 #include "platform/aax/AAX_LiveObjects.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
@@ -443,6 +446,146 @@ TEST_F(InstanceMidi, EventsOfBusesWithoutAnOutputPortAreDropped)
     EXPECT_TRUE(instance.context->midiOut[0].posted.empty());
 }
 
+// --- The callback under stress ------------------------------------------------
+
+// A flood or an odd event on any side of the callback: the host's input
+// ports, the plug-in's output, timestamps outside the block, events out of
+// order, a bus without channels at the end. Each note-on carries its place
+// in its port's packets (channel, pitch and velocity bits), so that which
+// events were kept, and in which order, shows.
+Steinberg::Vst::Event::EventTypes noteOn() { return Steinberg::Vst::Event::kNoteOnEvent; }
+void addNumbered(testhost::MidiNode& node, int i, std::uint32_t at)
+{
+    node.add(at, static_cast<std::uint8_t>(0x90 | (i & 0x0F)), static_cast<std::uint8_t>((i >> 4) & 0x7F),
+             static_cast<std::uint8_t>(1 + ((i >> 11) & 0x3F)));
+}
+int numberOf(const fake::SeenEvent& e)
+{
+    const int velocity = static_cast<int>(std::lround(e.velocity * 127.0f));
+    return e.channel | (e.pitch << 4) | ((velocity - 1) << 11);
+}
+
+const AAXWrapper_AuxOutputDescription kEmptyAuxLast[] = {{"Aux A", 1}, {"Empty", 0}, {nullptr, 0}};
+constexpr int kCapacity = AAXWrapper::kMaxEventsPerCallback;
+constexpr std::int32_t kBlock = 64;
+
+struct PortInput {
+    int count;
+    std::uint32_t (*at)(int i); // timestamp of the i-th packet
+};
+
+struct StressCase {
+    const char* name;
+    const AAXWrapper_AuxOutputDescription* aux;
+    std::vector<PortInput> input;          // per MIDI input port, of two
+    std::vector<Steinberg::int32> written; // offsets the plug-in writes to event output bus 0
+    std::vector<int> keptPerPort;          // events the plug-in gets per port: each port's first ones
+    std::vector<int> postedPerPort;        // packets per MIDI output port (the plug-in echoes its input)
+    std::vector<std::uint32_t> postedAt;   // timestamps on output port 0, when given
+    std::vector<int> outputBusChannels;
+};
+
+void PrintTo(const StressCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<Steinberg::int32> offsets(int count, Steinberg::int32 (*at)(int i))
+{
+    std::vector<Steinberg::int32> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back(at(i));
+    return v;
+}
+
+class CallbackUnderStress : public InstanceTest, public ::testing::WithParamInterface<StressCase> {};
+
+TEST_P(CallbackUnderStress, KeepsWithinCapacityFairInOrderAndInsideTheBlock)
+{
+    const StressCase& c = GetParam();
+    fake::Behaviour behaviour;
+    behaviour.writeOutputAt = c.written;
+    use(makeEffect(2, 2, 0, kTwoPorts, kTwoPorts, c.aux), behaviour);
+    Instance instance;
+    ASSERT_TRUE(instance.create(0));
+    instance.start();
+    testhost::Context& ctx = *instance.context;
+    for (std::size_t port = 0; port < c.input.size(); ++port)
+        for (int i = 0; i < c.input[port].count; ++i)
+            addNumbered(ctx.midiIn[port], i, c.input[port].at(i));
+    ctx.run(kBlock);
+
+    ASSERT_EQ(1u, processor().calls.size());
+    const fake::ProcessCall& call = processor().calls[0];
+    std::vector<int> kept(2, 0);
+    std::vector<std::vector<int>> numbers(2);
+    for (std::size_t k = 0; k < call.events.size(); ++k) {
+        const fake::SeenEvent& e = call.events[k];
+        ASSERT_EQ(noteOn(), e.type);
+        ASSERT_TRUE(e.bus == 0 || e.bus == 1) << e.bus;
+        ++kept[static_cast<std::size_t>(e.bus)];
+        numbers[static_cast<std::size_t>(e.bus)].push_back(numberOf(e));
+        ASSERT_GE(e.offset, 0);
+        ASSERT_LT(e.offset, kBlock);
+        if (k == 0)
+            continue;
+        // In time order; at the same sample in arrival order, port by port.
+        const fake::SeenEvent& before = call.events[k - 1];
+        ASSERT_LE(before.offset, e.offset) << "event " << k;
+        if (before.offset == e.offset) {
+            ASSERT_LT(std::make_pair(before.bus, numberOf(before)), std::make_pair(e.bus, numberOf(e))) << "event " << k;
+        }
+    }
+    EXPECT_EQ(c.keptPerPort, kept);
+    for (int port = 0; port < 2; ++port) {
+        std::vector<int> sorted = numbers[static_cast<std::size_t>(port)];
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(static_cast<int>(i), sorted[i]) << "port " << port << " kept a later event before an earlier one";
+    }
+
+    std::vector<int> posted;
+    for (const testhost::MidiNode& node : ctx.midiOut) {
+        posted.push_back(static_cast<int>(node.posted.size()));
+        for (const AAX_CMidiPacket& packet : node.posted)
+            ASSERT_LT(packet.mTimestamp, static_cast<std::uint32_t>(kBlock));
+    }
+    EXPECT_EQ(c.postedPerPort, posted);
+    if (!c.postedAt.empty()) {
+        std::vector<std::uint32_t> at;
+        for (const AAX_CMidiPacket& packet : ctx.midiOut[0].posted)
+            at.push_back(packet.mTimestamp);
+        EXPECT_EQ(c.postedAt, at);
+    }
+    if (!c.outputBusChannels.empty()) {
+        EXPECT_EQ(c.outputBusChannels, call.outputChannels);
+        for (std::size_t b = 0; b < call.outputChannels.size(); ++b)
+            EXPECT_EQ(call.outputChannels[b] == 0, call.outputArrayNull.at(b)) << "output bus " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CallbackUnderStress,
+    ::testing::Values(
+        StressCase{"InputFloodOnOnePort", nullptr, {{3000, [](int i) { return std::uint32_t(i % 64); }}}, {},
+                   {kCapacity, 0}, {kCapacity, 0}, {}, {2}},
+        // The quiet port keeps its event; the flooding one gives up the place.
+        StressCase{"FloodOnPort0AndOneEventOnPort1", nullptr,
+                   {{1500, [](int i) { return std::uint32_t(i % 64); }}, {1, [](int) { return 10u; }}}, {},
+                   {kCapacity - 1, 1}, {kCapacity - 1, 1}, {}, {2}},
+        StressCase{"BothPortsFloodAndShareEqually", nullptr,
+                   {{1500, [](int i) { return std::uint32_t(i % 64); }}, {700, [](int i) { return std::uint32_t(i % 7); }}},
+                   {}, {kCapacity / 2, kCapacity / 2}, {kCapacity / 2, kCapacity / 2}, {}, {2}},
+        StressCase{"OutputFloodFromThePlugIn", nullptr, {},
+                   offsets(3000, [](int i) { return Steinberg::int32(i % 64); }), {0, 0}, {kCapacity, 0}, {}, {2}},
+        StressCase{"OutputEventsOutsideTheBlock", nullptr, {}, {1003, -5, 63, 0, kBlock}, {0, 0}, {5, 0},
+                   {63, 0, 63, 0, 63}, {2}},
+        StressCase{"ZeroChannelAuxOutputListedLast", kEmptyAuxLast, {{1, [](int) { return 3u; }}}, {}, {1, 0}, {1, 0},
+                   {3}, {2, 1, 0}},
+        // Exactly the capacity, out of order on both ports: nothing lost.
+        StressCase{"OutOfOrderEventsOnTwoPorts", nullptr,
+                   {{kCapacity / 2, [](int i) { return std::uint32_t(63 - i % 64); }},
+                    {kCapacity / 2, [](int i) { return std::uint32_t((i * 37) % 64); }}},
+                   {}, {kCapacity / 2, kCapacity / 2}, {kCapacity / 2, kCapacity / 2}, {}, {2}}),
+    [](const ::testing::TestParamInfo<StressCase>& p) { return p.param.name; });
+
 // --- The audio callback's edges -----------------------------------------------
 
 using AudioCallback = InstanceTest;
@@ -457,9 +600,10 @@ TEST_F(AudioCallback, ABlockLongerThanTheMaximumIsProcessedInPiecesWithItsEvents
     // The host's buffers are longer than the maximum it announced.
     instance.context = std::make_unique<testhost::Context>(*instance.wrapperParameters().effect(), 150);
     ASSERT_EQ(AAX_SUCCESS, instance.parameters->ResetFieldData(0, instance.context->privateData, 8));
-    instance.context->midiIn[0].add(10, 0x90, 60, 100);
-    instance.context->midiIn[0].add(70, 0x80, 60, 0);
-    instance.context->midiIn[0].add(500, 0x90, 62, 100); // beyond the block: its last sample
+    // On both sides of each piece boundary, and beyond the block (its last
+    // sample).
+    for (std::uint32_t at : {0u, 63u, 64u, 127u, 128u, 500u})
+        instance.context->midiIn[0].add(at, 0x90, static_cast<std::uint8_t>(at % 128), 100);
     instance.context->run(150);
 
     const std::vector<fake::ProcessCall>& calls = processor().calls;
@@ -467,32 +611,72 @@ TEST_F(AudioCallback, ABlockLongerThanTheMaximumIsProcessedInPiecesWithItsEvents
     EXPECT_EQ(64, calls[0].numSamples);
     EXPECT_EQ(64, calls[1].numSamples);
     EXPECT_EQ(22, calls[2].numSamples);
-    ASSERT_EQ(1u, calls[0].events.size());
-    EXPECT_EQ(10, calls[0].events[0].offset);
-    ASSERT_EQ(1u, calls[1].events.size());
-    EXPECT_EQ(6, calls[1].events[0].offset);
-    ASSERT_EQ(1u, calls[2].events.size());
-    EXPECT_EQ(21, calls[2].events[0].offset);
+    const std::vector<std::vector<int>> expected = {{0, 63}, {0, 63}, {0, 21}};
+    for (std::size_t piece = 0; piece < calls.size(); ++piece) {
+        std::vector<int> seen;
+        for (const fake::SeenEvent& e : calls[piece].events)
+            seen.push_back(e.offset);
+        EXPECT_EQ(expected[piece], seen) << "piece " << piece;
+    }
     for (const auto& channel : instance.context->out)
         for (int s = 0; s < 150; ++s)
             ASSERT_NE(testhost::Context::kUntouched, channel[static_cast<std::size_t>(s)]) << "sample " << s;
     // Echoed events leave with the block's own timestamps.
-    const auto& posted = instance.context->midiOut[0].posted;
-    ASSERT_EQ(3u, posted.size());
-    EXPECT_EQ(10u, posted[0].mTimestamp);
-    EXPECT_EQ(70u, posted[1].mTimestamp);
-    EXPECT_EQ(149u, posted[2].mTimestamp);
+    std::vector<std::uint32_t> posted;
+    for (const AAX_CMidiPacket& packet : instance.context->midiOut[0].posted)
+        posted.push_back(packet.mTimestamp);
+    EXPECT_EQ((std::vector<std::uint32_t>{0, 63, 64, 127, 128, 149}), posted);
 }
 
-TEST_F(AudioCallback, ZeroSamplesIsAFlush)
+TEST_F(AudioCallback, ZeroSamplesIsAFlushWithTheBlocksEvents)
+{
+    use(makeEffect(2, 2, 0, kOnePort, kOnePort));
+    Instance instance;
+    ASSERT_TRUE(instance.create(0));
+    instance.start();
+    instance.context->midiIn[0].add(5, 0x90, 60, 100);
+    instance.context->midiIn[0].add(0, 0x80, 61, 0);
+    instance.context->run(0);
+    ASSERT_EQ(1u, processor().calls.size());
+    const fake::ProcessCall& flush = processor().calls[0];
+    EXPECT_EQ(0, flush.numSamples);
+    ASSERT_EQ(2u, flush.events.size());
+    EXPECT_EQ(60, flush.events[0].pitch);
+    EXPECT_EQ(61, flush.events[1].pitch);
+    for (const fake::SeenEvent& e : flush.events)
+        EXPECT_EQ(0, e.offset);
+    ASSERT_EQ(2u, instance.context->midiOut[0].posted.size());
+    EXPECT_EQ(0u, instance.context->midiOut[0].posted[0].mTimestamp);
+}
+
+TEST_F(AudioCallback, ProcessGetsBothParameterChangeLists)
 {
     use(makeEffect(2, 2));
     Instance instance;
     ASSERT_TRUE(instance.create(0));
     instance.start();
+    instance.context->run(16);
     instance.context->run(0);
-    ASSERT_EQ(1u, processor().calls.size());
-    EXPECT_EQ(0, processor().calls[0].numSamples);
+    ASSERT_EQ(2u, processor().calls.size());
+    for (const fake::ProcessCall& call : processor().calls)
+        EXPECT_TRUE(call.parameterChanges) << "an empty input list and an output list that takes a change";
+}
+
+TEST_F(AudioCallback, StoppingWaitsForTheRunningCallback)
+{
+    fake::Behaviour behaviour;
+    behaviour.lingerInProcessMs = 30;
+    use(makeEffect(2, 2), behaviour);
+    Instance instance;
+    ASSERT_TRUE(instance.create(0));
+    instance.start();
+    std::thread audio([&] { instance.context->run(16); });
+    while (!processor().enteredProcess.load())
+        std::this_thread::yield();
+    EXPECT_EQ(AAX_SUCCESS, instance.parameters->Uninitialize()); // while process() runs
+    audio.join();
+    EXPECT_FALSE(processor().stoppedDuringProcess) << "the plug-in was stopped inside process()";
+    EXPECT_EQ(1u, processor().calls.size());
 }
 
 TEST_F(AudioCallback, SilenceWhenTheInstanceIsNotRunning)
@@ -547,6 +731,36 @@ TEST_F(AudioCallback, IgnoresContextsWithoutAWrapper)
     EXPECT_EQ(AAX_ERROR_INVALID_ARGUMENT, instance.parameters->ResetFieldData(0, nullptr, 8));
     unsigned char tooSmall[4] = {};
     EXPECT_EQ(AAX_ERROR_INVALID_ARGUMENT, instance.parameters->ResetFieldData(0, tooSmall, sizeof tooSmall));
+}
+
+// --- Memory -------------------------------------------------------------------
+
+using InstanceMemory = InstanceTest;
+
+TEST_F(InstanceMemory, EventStorageIsMadeWhenProcessingStartsAndTheCallbackAllocatesNothing)
+{
+    fake::Behaviour behaviour;
+    behaviour.recordCalls = false; // the fake's own records would allocate on the audio thread
+    behaviour.writeOutputAt = {1, 2, 3};
+    use(makeEffect(2, 2, 0, kTwoPorts, kTwoPorts), behaviour);
+    Instance instance;
+    {
+        testhost::AllocationCount creation;
+        ASSERT_TRUE(instance.create(0));
+        // A host making instances it never runs (a scan, a project load)
+        // pays for no event storage.
+        EXPECT_LT(creation.bytes(), sizeof(Steinberg::Vst::Event) * kCapacity / 4);
+    }
+    instance.start();
+    testhost::Context& ctx = *instance.context;
+    for (int i = 0; i < 2000; ++i)
+        addNumbered(ctx.midiIn[static_cast<std::size_t>(i % 2)], i, static_cast<std::uint32_t>(i % 300));
+    ctx.midiOut[0].posted.reserve(2 * kCapacity);
+    ctx.midiOut[1].posted.reserve(2 * kCapacity);
+    testhost::AllocationCount callback;
+    ctx.run(256);
+    ctx.run(0);
+    EXPECT_EQ(0u, callback.allocations());
 }
 
 // --- Latency ------------------------------------------------------------------
