@@ -10,19 +10,26 @@ namespace {
 
 bool sameId(const TUID a, const FUID& b) { return b.equals(a); }
 
-} // namespace
-
-tresult PLUGIN_API AAXWrapper_HostApplication::findInterface(const TUID interfaceId, void** obj)
+// findInterface of an object that offers FUnknown and I alone.
+template <class I>
+tresult offerOnly(I* self, const TUID interfaceId, void** obj)
 {
     if (obj == nullptr)
         return kInvalidArgument;
-    if (sameId(interfaceId, FUnknown::iid) || sameId(interfaceId, Vst::IHostApplication::iid)) {
-        addReference();
-        *obj = static_cast<Vst::IHostApplication*>(this);
+    if (sameId(interfaceId, FUnknown::iid) || sameId(interfaceId, I::iid)) {
+        self->addReference();
+        *obj = self;
         return kResultOk;
     }
     *obj = nullptr;
     return kNoInterface;
+}
+
+} // namespace
+
+tresult PLUGIN_API AAXWrapper_HostApplication::findInterface(const TUID interfaceId, void** obj)
+{
+    return offerOnly(static_cast<Vst::IHostApplication*>(this), interfaceId, obj);
 }
 
 uint32 PLUGIN_API AAXWrapper_HostApplication::addReference() { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -55,14 +62,7 @@ tresult PLUGIN_API AAXWrapper_HostApplication::createInstance(TUID /*cid*/, TUID
 
 tresult PLUGIN_API AAXWrapper_EventList::findInterface(const TUID interfaceId, void** obj)
 {
-    if (obj == nullptr)
-        return kInvalidArgument;
-    if (sameId(interfaceId, FUnknown::iid) || sameId(interfaceId, Vst::IEventList::iid)) {
-        *obj = static_cast<Vst::IEventList*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return offerOnly(static_cast<Vst::IEventList*>(this), interfaceId, obj);
 }
 
 tresult PLUGIN_API AAXWrapper_EventList::getEvent(int32 index, Vst::Event& e)
@@ -115,14 +115,7 @@ void AAXWrapper_SortBySampleOffset(Vst::Event* events, int32 count, Vst::Event* 
 
 tresult PLUGIN_API AAXWrapper_DiscardingQueue::findInterface(const TUID interfaceId, void** obj)
 {
-    if (obj == nullptr)
-        return kInvalidArgument;
-    if (sameId(interfaceId, FUnknown::iid) || sameId(interfaceId, Vst::IParamValueQueue::iid)) {
-        *obj = static_cast<Vst::IParamValueQueue*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return offerOnly(static_cast<Vst::IParamValueQueue*>(this), interfaceId, obj);
 }
 
 tresult PLUGIN_API AAXWrapper_DiscardingQueue::getPoint(int32 /*index*/, int32& sampleOffset, Vst::ParamValue& value)
@@ -140,14 +133,7 @@ tresult PLUGIN_API AAXWrapper_DiscardingQueue::addPoint(int32 /*sampleOffset*/, 
 
 tresult PLUGIN_API AAXWrapper_ParameterChanges::findInterface(const TUID interfaceId, void** obj)
 {
-    if (obj == nullptr)
-        return kInvalidArgument;
-    if (sameId(interfaceId, FUnknown::iid) || sameId(interfaceId, Vst::IParameterChanges::iid)) {
-        *obj = static_cast<Vst::IParameterChanges*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return offerOnly(static_cast<Vst::IParameterChanges*>(this), interfaceId, obj);
 }
 
 Vst::IParamValueQueue* PLUGIN_API AAXWrapper_ParameterChanges::getParameterData(int32 /*index*/) { return nullptr; }
