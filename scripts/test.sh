@@ -13,20 +13,26 @@ jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 failed=()
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"
-  if ! cmake --preset "$preset" >"build-$preset.log" 2>&1 && cat "build-$preset.log"; then
-    failed+=("$preset(configure)"); continue
+  log="build-$preset.log"
+  if ! cmake --preset "$preset" >"$log" 2>&1; then
+    cat "$log"
+    failed+=("$preset(configure)")
+    continue
   fi
   if ! cmake --build --preset "$preset" -j "$jobs"; then
-    failed+=("$preset(build)"); continue
+    failed+=("$preset(build)")
+    continue
   fi
-  rm -f "build-$preset.log"
+  rm -f "$log"
   echo "=== $preset: tests"
   if [ "$preset" = windows ]; then
     bash scripts/wine.sh start build/windows
+    trap 'bash scripts/wine.sh stop build/windows' EXIT
     # Under load, Wine now and then fails to start a process at all (the
     # test "fails" in about 10 ms with no output); such a case gets a second run.
     ctest --preset "$preset" -j "$jobs" --repeat until-pass:2; rc=$?
     bash scripts/wine.sh stop build/windows
+    trap - EXIT
   else
     ctest --preset "$preset" -j "$jobs"; rc=$?
   fi

@@ -6,9 +6,10 @@
 set -euo pipefail
 action=$1
 build=$(cd "$2" && pwd)
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-server=/usr/lib/wine/wineserver
+export WINEPREFIX="$build/wineprefix"
+. "$(dirname "$0")/wine-env.sh"
+wine=$HALVO_WINE
+server=$HALVO_WINESERVER
 case "$action" in
   start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
