@@ -1,7 +1,7 @@
 // A warm GetPluginDescription call (the one-time copy done: the check of its
 // once-flag and the address returned), linked from the product's own object,
-// against one acquire load of a flag, in the same run; prints their ratio
-// (goal: at most 2).
+// against one acquire load of a flag, in the same run; prints the ratio of
+// their median times (goal: at most 2).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    bench::printRatio("warm GetPluginDescription / one acquire load", reporter.best("WarmGetPluginDescription"),
-                      reporter.best("BaselineAcquireLoad"), "at most 2");
+    bench::printRatio("warm GetPluginDescription / one acquire load", reporter.median("WarmGetPluginDescription"),
+                      reporter.median("BaselineAcquireLoad"), "at most 2");
     return 0;
 }

@@ -178,8 +178,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 2; ++i)
         bench::printRatio(std::string("creating an instance of the ") + names[i] +
                               " through the host's creator / the same processor made directly",
-                          reporter.best("ThroughTheCreator/" + std::to_string(i)),
-                          reporter.best("Directly/" + std::to_string(i)), "below 1.10");
+                          reporter.median("ThroughTheCreator/" + std::to_string(i)),
+                          reporter.median("Directly/" + std::to_string(i)), "below 1.10");
 
     gFactory->releaseReference();
     shutdown(host.hostObject());
