@@ -1,11 +1,13 @@
 // A warm GetPluginDescription call (the one-time copy done: the check of its
 // once-flag and the address returned), linked from the product's own object,
-// against one acquire load of a flag, in the same run; prints their ratio
-// (goal: at most 2).
+// against an out-of-line call that does one acquire load of a flag, in the
+// same run; prints the ratio of their median times (goal: at most 1.30).
+// Both sides are a call the compiler cannot inline: an exported entry point
+// is never inlined into its caller, so a load written into the loop would
+// be a baseline no call could match.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-
+#include "bench/description/acquire_load.h"
 #include "bench/support/ratio_report.h"
 #include "shell/description.h"
 
@@ -19,14 +21,12 @@ void WarmGetPluginDescription(benchmark::State& state)
 }
 BENCHMARK(WarmGetPluginDescription);
 
-std::atomic<bool> gReady{true};
-
-void BaselineAcquireLoad(benchmark::State& state)
+void BaselineOutOfLineAcquireLoad(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(gReady.load(std::memory_order_acquire));
+        benchmark::DoNotOptimize(bench::LoadFlagAcquire());
 }
-BENCHMARK(BaselineAcquireLoad);
+BENCHMARK(BaselineOutOfLineAcquireLoad);
 
 } // namespace
 
@@ -38,7 +38,8 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    bench::printRatio("warm GetPluginDescription / one acquire load", reporter.best("WarmGetPluginDescription"),
-                      reporter.best("BaselineAcquireLoad"), "at most 2");
+    bench::printRatio("warm GetPluginDescription / an out-of-line call doing one acquire load",
+                      reporter.median("WarmGetPluginDescription"), reporter.median("BaselineOutOfLineAcquireLoad"),
+                      "at most 1.30");
     return 0;
 }

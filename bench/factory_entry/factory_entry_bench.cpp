@@ -1,10 +1,10 @@
 // Warm GetPluginFactory (the module held: lock, check, one addReference)
 // against a baseline of one uncontended std::mutex lock and unlock plus one
-// virtual addReference on the same factory, in the same run; prints their
-// ratio (goal: at most 1.3); then the same two loops on 1, 4 and 16 threads
-// at once, as calls per second per thread, and their ratios; and the folder
-// queries and module loads made by 100,000 warm calls (goal: none). Exits
-// non-zero when any were made.
+// virtual addReference on the same factory, in the same run; prints the
+// ratio of their median times (goal: at most 1.3); then the same two loops
+// on 1, 4 and 16 threads at once, as median calls per second per thread,
+// and their ratios; and the folder queries and module loads made by
+// 100,000 warm calls (goal: none). Exits non-zero when any were made.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -154,12 +154,12 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     bench::printRatio("warm GetPluginFactory / (uncontended lock, unlock, addReference)",
-                      reporter.best("WarmGetPluginFactory"), reporter.best("BaselineLockAndAddReference"),
+                      reporter.median("WarmGetPluginFactory"), reporter.median("BaselineLockAndAddReference"),
                       "at most 1.3");
     for (const int threads : kThreadCounts) {
         const std::string suffix = "OnThreads/real_time/threads:" + std::to_string(threads);
-        const double calls = reporter.perThreadRate("WarmGetPluginFactory" + suffix);
-        const double baseline = reporter.perThreadRate("BaselineLockAndAddReference" + suffix);
+        const double calls = reporter.medianPerThreadRate("WarmGetPluginFactory" + suffix);
+        const double baseline = reporter.medianPerThreadRate("BaselineLockAndAddReference" + suffix);
         if (calls <= 0 || baseline <= 0)
             continue;
         // As a cost, like the other ratios: the baseline's rate over ours.
