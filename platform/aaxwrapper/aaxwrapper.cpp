@@ -46,7 +46,6 @@ AAXWrapper::AAXWrapper(AAXWrapper_EffectDescription& effect, AAXWrapper_Paramete
     meterIds_.reserve(static_cast<std::size_t>(layout_.meterCount));
     for (std::int32_t i = 0; i < layout_.meterCount; ++i)
         meterIds_.push_back(effect.meters[i].meterId);
-    prepareBuffers();
 }
 
 AAXWrapper::~AAXWrapper()
@@ -146,16 +145,16 @@ bool AAXWrapper::setBusLayout()
     // arrangement and is asked for as such.
     for (std::int32_t i = 0; i < layout_.auxOutCount; ++i)
         outputs.push_back(AAXWrapper_SpeakerArrangementForChannels(e.auxOutputs[i].channels));
+    const int32 numOutputs = static_cast<int32>(outputs.size());
 
-    if (processor_->setBusArrangements(inputs, numInputs, outputs.data(), static_cast<int32>(outputs.size())) !=
-        kResultTrue)
+    if (processor_->setBusArrangements(inputs, numInputs, outputs.data(), numOutputs) != kResultTrue)
         return false;
 
     // Buses a plug-in leaves inactive by default (aux buses, side chains)
     // would not be processed; a plug-in with fewer buses just says no.
     for (int32 i = 0; i < numInputs; ++i)
         component_->activateBus(Vst::kAudio, Vst::kInput, i, 1);
-    for (int32 i = 0; i < static_cast<int32>(outputs.size()); ++i)
+    for (int32 i = 0; i < numOutputs; ++i)
         component_->activateBus(Vst::kAudio, Vst::kOutput, i, 1);
     for (std::int32_t i = 0; i < layout_.midiInCount; ++i)
         component_->activateBus(Vst::kEvent, Vst::kInput, i, 1);
@@ -191,6 +190,10 @@ void AAXWrapper::prepareBuffers()
 
     portDemand_.assign(static_cast<std::size_t>(layout_.midiInCount), 0);
     portQuota_.assign(static_cast<std::size_t>(layout_.midiInCount), 0);
+    // Left uninitialised: only the events a callback writes are read.
+    eventStorage_.reset(new Vst::Event[2 * static_cast<std::size_t>(kMaxEventsPerCallback)]);
+    pendingInput_ = eventStorage_.get();
+    outputStorage_ = eventStorage_.get() + kMaxEventsPerCallback;
 }
 
 AAX_Result AAXWrapper::startProcessing(double sampleRate, std::int32_t maxSamples)
@@ -202,12 +205,10 @@ AAX_Result AAXWrapper::startProcessing(double sampleRate, std::int32_t maxSample
     if (!(sampleRate > 0.0) || maxSamples <= 0)
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    if (!eventStorage_) {
-        // Left uninitialised: only the events a callback writes are read.
-        eventStorage_.reset(new Vst::Event[2 * static_cast<std::size_t>(kMaxEventsPerCallback)]);
-        pendingInput_ = eventStorage_.get();
-        outputStorage_ = eventStorage_.get() + kMaxEventsPerCallback;
-    }
+    // What only the callback needs is made now: a host makes many instances
+    // it never runs (a scan, a session being opened).
+    if (!eventStorage_)
+        prepareBuffers();
     silence_.assign(static_cast<std::size_t>(maxSamples), 0.0f);
     scratch_.assign(static_cast<std::size_t>(maxSamples), 0.0f);
     maxSamples_ = maxSamples;

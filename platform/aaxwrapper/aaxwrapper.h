@@ -110,7 +110,8 @@ private:
     std::atomic<int> callbacksInside_{0};
     std::int32_t maxSamples_ = 0;
 
-    // Process data, made once so the callback only fills in pointers.
+    // Process data, made when processing first starts so that the callback
+    // only fills in pointers.
     Steinberg::int32 numInputBuses_ = 0;
     Steinberg::int32 numOutputBuses_ = 0;
     std::vector<Steinberg::Vst::AudioBusBuffers> inputBuses_;
