@@ -3,8 +3,9 @@
 // starting at once so that their first creations race for the first load,
 // while another thread keeps an instance of each effect and sends it latency
 // notifications (each a write into the effect entry that every instance
-// shares) and registers again now and then (which reads those entries). At
-// the end exactly one load happened, every instance was made, and once the
+// shares) and a thread of its own registers again and again (which reads
+// those entries), the two overlapping for the registrar's whole run. At the
+// end exactly one load happened, every instance was made, and once the
 // library is freed the engine's journal shows every reference and object
 // given back. Run under ThreadSanitizer on the tsan preset.
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ constexpr int kWorkers = 32;
 // worker to overlap the others many times; under Wine the soak takes a few
 // seconds.
 constexpr int kRounds = 25;
+// Registrations made while notifications are being sent, at the least; the
+// registrar goes on while workers are left.
+constexpr int kRegistrationsWhileNotifying = 64;
 
 struct Tally {
     std::atomic<int> made{0};
@@ -68,8 +72,10 @@ TEST(InstanceSoak, ThreadsMakeAndEndInstancesWhileLatencyChangesWithOneLoadAndEv
     settings.maxSamples = 64;
     settings.blocks = 1;
     Tally tally;
-    std::latch start(kWorkers + 1);
+    std::latch start(kWorkers + 2);
     std::atomic<int> workersLeft{kWorkers};
+    std::atomic<bool> notifying{false};  // the notifier holds its instances (or gave up)
+    std::atomic<bool> registering{true}; // the registrar is still at work
 
     std::vector<std::thread> threads;
     for (int w = 0; w < kWorkers; ++w)
@@ -83,6 +89,7 @@ TEST(InstanceSoak, ThreadsMakeAndEndInstancesWhileLatencyChangesWithOneLoadAndEv
                 }
             workersLeft--;
         });
+    // The notifier: latency notifications for as long as the registrar runs.
     threads.emplace_back([&] {
         start.arrive_and_wait();
         std::vector<std::unique_ptr<host::HostedInstance>> held;
@@ -91,21 +98,32 @@ TEST(InstanceSoak, ThreadsMakeAndEndInstancesWhileLatencyChangesWithOneLoadAndEv
             auto instance = host::HostedInstance::create(effect, settings, problem);
             if (!instance || instance->start() != AAX_SUCCESS) {
                 tally.failedNotifications++;
+                notifying = true;
                 return;
             }
             held.push_back(std::move(instance));
         }
-        for (int n = 0; workersLeft.load() > 0 || n < 100; ++n) {
+        notifying = true;
+        for (int n = 0; registering.load() || n < 100; ++n) {
             for (auto& instance : held)
                 (instance->notifyLatencyChanged() == AAX_SUCCESS ? tally.notifications : tally.failedNotifications)++;
-            if (n % 16 == 0) {
-                host::RecordingHost another;
-                const host::RegistrationRecord again = seam.registerWith(another);
-                (again.results.registerPlugin == AAX_SUCCESS && another.referencesHeld() == 0 ? tally.registrations
-                                                                                              : tally.failedRegistrations)++;
-            }
             std::this_thread::yield();
         }
+    });
+    // The registrar: registrations while workers are left, and enough of
+    // them while notifications are sent.
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int whileNotifying = 0; workersLeft.load() > 0 || whileNotifying < kRegistrationsWhileNotifying;) {
+            const bool during = notifying.load();
+            host::RecordingHost another;
+            const host::RegistrationRecord again = seam.registerWith(another);
+            (again.results.registerPlugin == AAX_SUCCESS && another.referencesHeld() == 0 ? tally.registrations
+                                                                                          : tally.failedRegistrations)++;
+            if (during)
+                ++whileNotifying;
+        }
+        registering = false;
     });
     for (auto& thread : threads)
         thread.join();
@@ -115,6 +133,7 @@ TEST(InstanceSoak, ThreadsMakeAndEndInstancesWhileLatencyChangesWithOneLoadAndEv
     EXPECT_EQ(tally.failedNotifications.load(), 0);
     EXPECT_GT(tally.notifications.load(), 0);
     EXPECT_EQ(tally.failedRegistrations.load(), 0);
+    EXPECT_GE(tally.registrations.load(), kRegistrationsWhileNotifying);
     const HalvoSeamCounts seen = seam.counts();
     EXPECT_EQ(seen.opens, 1) << "exactly one load";
     EXPECT_EQ(seen.folderQueries, 1);

@@ -1,14 +1,25 @@
 // The module hosting stand-in on its own: every load step against the test
 // modules (library loaded, entry found, InitDll, factory interface, ExitDll
-// and unload paired), bundles, and the errors of the system's loader.
+// and unload paired), bundles, the errors of the system's loader, and the
+// bytes of every interface ID our headers hand to a module.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "platform/vst3/hosting/library_loader.h"
 #include "platform/vst3/hosting/module.h"
+#include "platform/vst3/pluginterfaces/base/ipluginbase.h"
+#include "platform/vst3/pluginterfaces/vst/ivstaudioprocessor.h"
+#include "platform/vst3/pluginterfaces/vst/ivstcomponent.h"
+#include "platform/vst3/pluginterfaces/vst/ivsteditcontroller.h"
+#include "platform/vst3/pluginterfaces/vst/ivstevents.h"
+#include "platform/vst3/pluginterfaces/vst/ivsthostapplication.h"
+#include "platform/vst3/pluginterfaces/vst/ivstmessage.h"
+#include "platform/vst3/pluginterfaces/vst/ivstparameterchanges.h"
 #include "tests/modules/support.h"
 
 namespace {
@@ -117,6 +128,89 @@ TEST_F(ModuleHosting, BundleLibraryPathsFollowThePlatformsLayout)
     EXPECT_EQ(VST3::Hosting::Library::bundleLibraryPath("/common/VST3/Halvo2.vst3/"),
               "/common/VST3/Halvo2.vst3/Contents/x86_64-linux/Halvo2.so");
 #endif
+}
+
+// --- Interface IDs ------------------------------------------------------------
+
+// A module built elsewhere compares the 16 bytes it is handed, so each ID in
+// our headers must be its GUID text laid out in this platform's order. The
+// expected bytes are read from the text here, apart from FUID.
+using IdBytes = std::array<unsigned char, 16>;
+
+// "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE" as bytes: in the text's order (every
+// word big-endian) elsewhere; on Windows the first three groups reversed.
+IdBytes bytesOfGuidText(const std::string& text)
+{
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        throw std::invalid_argument("not a GUID text: " + text);
+    std::string digits;
+    for (char c : text)
+        if (c != '-')
+            digits += c;
+    IdBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(std::stoul(digits.substr(2 * i, 2), nullptr, 16));
+#if defined(_WIN32)
+    std::swap(bytes[0], bytes[3]);
+    std::swap(bytes[1], bytes[2]);
+    std::swap(bytes[4], bytes[5]);
+    std::swap(bytes[6], bytes[7]);
+#endif
+    return bytes;
+}
+
+IdBytes bytesOf(const Steinberg::FUID& id)
+{
+    IdBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(id.data()[i]);
+    return bytes;
+}
+
+std::string hex(const IdBytes& bytes)
+{
+    std::string out;
+    char two[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        out += (out.empty() ? "" : " ") + std::string(two);
+    }
+    return out;
+}
+
+struct InterfaceIdCase {
+    const char* name;
+    const Steinberg::FUID& iid;
+    const char* guid;
+};
+
+TEST(ModuleHostingInterfaceIds, AreTheBytesOfTheirGuidTextsInThisPlatformsOrder)
+{
+    using namespace Steinberg;
+    using namespace Steinberg::Vst;
+    // The reading of the texts itself, on the factory's ID written out byte by byte.
+#if defined(_WIN32)
+    const IdBytes factory{0x1C, 0x81, 0x4D, 0x7A, 0x11, 0x52, 0x1F, 0x4A, 0xAE, 0xD9, 0xD2, 0xEE, 0x0B, 0x43, 0xBF, 0x9F};
+#else
+    const IdBytes factory{0x7A, 0x4D, 0x81, 0x1C, 0x52, 0x11, 0x4A, 0x1F, 0xAE, 0xD9, 0xD2, 0xEE, 0x0B, 0x43, 0xBF, 0x9F};
+#endif
+    ASSERT_EQ(hex(factory), hex(bytesOfGuidText("7A4D811C-5211-4A1F-AED9-D2EE0B43BF9F")));
+
+    const InterfaceIdCase cases[] = {
+        {"FUnknown", FUnknown::iid, "00000000-0000-0000-C000-000000000046"},
+        {"IPluginClassFactory", IPluginClassFactory::iid, "7A4D811C-5211-4A1F-AED9-D2EE0B43BF9F"},
+        {"IPluginBase", IPluginBase::iid, "22888DDB-156E-45AE-8358-B34808190625"},
+        {"IComponent", IComponent::iid, "E831FF31-F2D5-4301-928E-BBEE25697802"},
+        {"IAudioProcessor", IAudioProcessor::iid, "42043F99-B7DA-453C-A569-E79D9AAEC33D"},
+        {"IEditController", IEditController::iid, "DCD7BBE3-7742-448D-A874-AACC979C759E"},
+        {"IEventList", IEventList::iid, "3A2C4214-3463-49FE-B2C4-F397B9695A44"},
+        {"IConnectionPoint", IConnectionPoint::iid, "70A4156F-6E6E-4026-9891-48BFAA60D8D1"},
+        {"IHostApplication", IHostApplication::iid, "58E595CC-DB2D-4969-8B6A-AF8C36A664E5"},
+        {"IParameterChanges", IParameterChanges::iid, "A4779663-0BB6-4A56-B443-84A8466FEB9D"},
+        {"IParamValueQueue", IParamValueQueue::iid, "01263A18-ED07-4F6F-98C9-D3564686F9BA"},
+    };
+    for (const InterfaceIdCase& c : cases)
+        EXPECT_EQ(hex(bytesOfGuidText(c.guid)), hex(bytesOf(c.iid))) << c.name << " {" << c.guid << "}";
 }
 
 #if defined(_WIN32)

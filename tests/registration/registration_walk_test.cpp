@@ -1,6 +1,7 @@
 // The registration walk on test descriptions: which effects reach the
-// host's collection, which failures are reported, which result the host is
-// given, and that the package's names and version are set in every case.
+// host's collection and with what, which failures are reported, which result
+// the host is given, and that the package's names and version are set in
+// every case.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +17,10 @@ using regtest::MakeEffect;
 using regtest::TestPlugin;
 
 constexpr const char* kReport = "result == AAX_SUCCESS";
-constexpr AAX_Result kHostFailure = AAX_ERROR_ACF_ERROR; // what the host's failed AddEffect returns
+constexpr AAX_Result kHostFailure = AAX_ERROR_ACF_ERROR; // what the host's failed calls return
+
+// What a MakeEffect entry gives when nothing fails; see outline().
+constexpr const char* kPlain = "component: 0 1 2 3 process | procedures: 0 1 | meters: 0";
 
 struct WalkCase {
     const char* name;
@@ -26,9 +30,50 @@ struct WalkCase {
     std::vector<std::string> addedEffects;
     std::vector<std::string> reports; // notes of the failed-assertion reports, in order
     std::vector<std::string> packageNames;
+    const char* described = kPlain; // the outline of every added effect
 };
 
+// What an added effect was given, in the order given: each component's
+// field numbers and "process" for its audio callback, the procedure IDs and
+// the number of meters. A call the host refused leaves no trace.
+std::string outline(const host::EffectRecord& effect)
+{
+    std::string out;
+    for (const host::ComponentRecord& component : effect.components) {
+        out += "component:";
+        for (const host::FieldRecord& field : component.fields)
+            out += " " + std::to_string(field.field);
+        for (std::size_t i = 0; i < component.processProcs.size(); ++i)
+            out += " process";
+        out += " | ";
+    }
+    out += "procedures:";
+    for (const host::ProcedureRecord& procedure : effect.procedures)
+        out += " " + std::to_string(procedure.id);
+    return out + " | meters: " + std::to_string(effect.meters.size());
+}
+
 void twoEffects(TestPlugin& p) { p.effects = {MakeEffect("test.first"), MakeEffect("test.second")}; }
+
+// One effect with every kind of context field, so that each of the
+// component's calls is made: 4 side chain, 5 MIDI in, 6 MIDI out, 7 aux
+// output, 8 meters.
+void everyField(TestPlugin& p)
+{
+    static const AAXWrapper_MidiPortDescription in[] = {{"Keys", 0xFFFF}, {nullptr, 0}};
+    static const AAXWrapper_MidiPortDescription out[] = {{"Out", 0x0001}, {nullptr, 0}};
+    static const AAXWrapper_AuxOutputDescription aux[] = {{"Aux", 1}, {nullptr, 0}};
+    static const AAXWrapper_MeterDescription meters[] = {{"In", 1, 0, 0}, {"Out", 2, 0, 0}, {nullptr, 0, 0, 0}};
+    AAXWrapper_EffectDescription e = MakeEffect("test.full");
+    e.sideChainChannels = 1;
+    e.midiInputPorts = in;
+    e.midiOutputPorts = out;
+    e.auxOutputs = aux;
+    e.meters = meters;
+    p.effects = {e};
+}
+
+constexpr const char* kEveryField = "component: 0 1 2 3 4 5 6 7 8 process | procedures: 0 1 | meters: 2";
 
 host::FailurePlan failing(std::set<int> host::FailurePlan::*which, std::set<int> calls)
 {
@@ -39,6 +84,21 @@ host::FailurePlan failing(std::set<int> host::FailurePlan::*which, std::set<int>
 }
 
 const std::vector<std::string> kDefaultName{"Test Plug-in"};
+
+// A row for one failed host call on the everyField effect: the walk
+// reports it once and still describes and adds the effect.
+WalkCase failedCall(const char* name, std::set<int> host::FailurePlan::*which, std::set<int> calls,
+                    const char* described)
+{
+    return {.name = name,
+            .describe = everyField,
+            .plan = failing(which, std::move(calls)),
+            .result = AAX_SUCCESS,
+            .addedEffects = {"test.full"},
+            .reports = {kReport},
+            .packageNames = kDefaultName,
+            .described = described};
+}
 
 std::vector<WalkCase> walkCases()
 {
@@ -88,7 +148,43 @@ std::vector<WalkCase> walkCases()
         // audio callback.
         {"ComponentWithoutPropertyMap", [](TestPlugin& p) { p.effects = {MakeEffect("test.one")}; },
          failing(&host::FailurePlan::componentPropertyMap, {0}), AAX_SUCCESS, {"test.one"}, {"properties"},
-         kDefaultName},
+         kDefaultName, "component: 0 1 2 3 | procedures: 0 1 | meters: 0"},
+        {.name = "EffectWithEveryKindOfField",
+         .describe = everyField,
+         .plan = {},
+         .result = AAX_SUCCESS,
+         .addedEffects = {"test.full"},
+         .reports = {},
+         .packageNames = kDefaultName,
+         .described = kEveryField},
+        // No failed call below ends the description: each is reported, and
+        // the effect is added with everything else.
+        failedCall("AddComponentFails", &host::FailurePlan::addComponent, {0},
+                   "procedures: 0 1 | meters: 2"),
+        failedCall("AddPrivateDataFails", &host::FailurePlan::addPrivateData, {0},
+                   "component: 1 2 3 4 5 6 7 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("AddAudioBufferLengthFails", &host::FailurePlan::addAudioBufferLength, {0},
+                   "component: 0 2 3 4 5 6 7 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("AddAudioInFails", &host::FailurePlan::addAudioIn, {0},
+                   "component: 0 1 3 4 5 6 7 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("AddAudioOutFails", &host::FailurePlan::addAudioOut, {0},
+                   "component: 0 1 2 4 5 6 7 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("AddSideChainInFails", &host::FailurePlan::addSideChainIn, {0},
+                   "component: 0 1 2 3 5 6 7 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("MidiInputNodeFails", &host::FailurePlan::addMIDINode, {0},
+                   "component: 0 1 2 3 4 6 7 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("MidiOutputNodeFails", &host::FailurePlan::addMIDINode, {1},
+                   "component: 0 1 2 3 4 5 7 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("AddAuxOutputStemFails", &host::FailurePlan::addAuxOutputStem, {0},
+                   "component: 0 1 2 3 4 5 6 8 process | procedures: 0 1 | meters: 2"),
+        failedCall("AddMetersFails", &host::FailurePlan::addMeters, {0},
+                   "component: 0 1 2 3 4 5 6 7 process | procedures: 0 1 | meters: 2"),
+        failedCall("AddProcessProcFails", &host::FailurePlan::addProcessProc, {0},
+                   "component: 0 1 2 3 4 5 6 7 8 | procedures: 0 1 | meters: 2"),
+        failedCall("ParametersProcedureFails", &host::FailurePlan::addProcPtr, {0},
+                   "component: 0 1 2 3 4 5 6 7 8 process | procedures: 1 | meters: 2"),
+        failedCall("GuiProcedureFails", &host::FailurePlan::addProcPtr, {1},
+                   "component: 0 1 2 3 4 5 6 7 8 process | procedures: 0 | meters: 2"),
     };
 
     WalkCase seventeen{"EntryAtIndex16IsAddedAfterTheReportFn",
@@ -123,6 +219,8 @@ TEST_P(RegistrationWalk, DeclaresWhatSucceededAndReportsTheRest)
     for (const host::EffectRecord& e : r.effects)
         added.push_back(e.effectId);
     EXPECT_EQ(c.addedEffects, added);
+    for (const host::EffectRecord& e : r.effects)
+        EXPECT_EQ(c.described, outline(e)) << e.effectId;
     std::vector<std::string> notes;
     for (const host::AssertRecord& a : r.failedAssertions)
         notes.push_back(a.note);

@@ -63,6 +63,9 @@ struct RecordingHost::State {
     explicit State(FailurePlan p) : plan(std::move(p)) {}
     FailurePlan plan;
     int newDescriptorCalls = 0, addEffectCalls = 0, newComponentCalls = 0, componentMapCalls = 0, effectMapCalls = 0;
+    int addComponentCalls = 0, addProcPtrCalls = 0;
+    int privateDataCalls = 0, bufferLengthCalls = 0, audioInCalls = 0, audioOutCalls = 0, sideChainCalls = 0,
+        midiNodeCalls = 0, auxOutputCalls = 0, metersCalls = 0, processProcCalls = 0;
     int descriptorsMade = 0;
 
     std::vector<std::unique_ptr<EffectDescriptor>> descriptors;
@@ -97,17 +100,41 @@ public:
 
     AAX_Result AddPrivateData(AAX_CFieldIndex field, std::int32_t size, std::int32_t options) override
     {
+        if (takeFailure(state_.plan.addPrivateData, state_.privateDataCalls))
+            return state_.plan.failureCode;
         FieldRecord f = make(FieldRecord::Kind::PrivateData, field);
         f.size = size;
         f.options = options;
         return add(std::move(f));
     }
-    AAX_Result AddAudioBufferLength(AAX_CFieldIndex field) override { return add(make(FieldRecord::Kind::AudioBufferLength, field)); }
-    AAX_Result AddAudioIn(AAX_CFieldIndex field) override { return add(make(FieldRecord::Kind::AudioIn, field)); }
-    AAX_Result AddAudioOut(AAX_CFieldIndex field) override { return add(make(FieldRecord::Kind::AudioOut, field)); }
-    AAX_Result AddSideChainIn(AAX_CFieldIndex field) override { return add(make(FieldRecord::Kind::SideChainIn, field)); }
+    AAX_Result AddAudioBufferLength(AAX_CFieldIndex field) override
+    {
+        if (takeFailure(state_.plan.addAudioBufferLength, state_.bufferLengthCalls))
+            return state_.plan.failureCode;
+        return add(make(FieldRecord::Kind::AudioBufferLength, field));
+    }
+    AAX_Result AddAudioIn(AAX_CFieldIndex field) override
+    {
+        if (takeFailure(state_.plan.addAudioIn, state_.audioInCalls))
+            return state_.plan.failureCode;
+        return add(make(FieldRecord::Kind::AudioIn, field));
+    }
+    AAX_Result AddAudioOut(AAX_CFieldIndex field) override
+    {
+        if (takeFailure(state_.plan.addAudioOut, state_.audioOutCalls))
+            return state_.plan.failureCode;
+        return add(make(FieldRecord::Kind::AudioOut, field));
+    }
+    AAX_Result AddSideChainIn(AAX_CFieldIndex field) override
+    {
+        if (takeFailure(state_.plan.addSideChainIn, state_.sideChainCalls))
+            return state_.plan.failureCode;
+        return add(make(FieldRecord::Kind::SideChainIn, field));
+    }
     AAX_Result AddMIDINode(AAX_CFieldIndex field, std::int32_t nodeType, const char* name, std::uint32_t channelMask) override
     {
+        if (takeFailure(state_.plan.addMIDINode, state_.midiNodeCalls))
+            return state_.plan.failureCode;
         if (name == nullptr)
             return AAX_ERROR_NULL_OBJECT;
         FieldRecord f = make(FieldRecord::Kind::MidiNode, field);
@@ -118,6 +145,8 @@ public:
     }
     AAX_Result AddAuxOutputStem(AAX_CFieldIndex field, std::int32_t stemFormat, const char* name) override
     {
+        if (takeFailure(state_.plan.addAuxOutputStem, state_.auxOutputCalls))
+            return state_.plan.failureCode;
         if (name == nullptr)
             return AAX_ERROR_NULL_OBJECT;
         FieldRecord f = make(FieldRecord::Kind::AuxOutputStem, field);
@@ -127,6 +156,8 @@ public:
     }
     AAX_Result AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIds, std::uint32_t meterCount) override
     {
+        if (takeFailure(state_.plan.addMeters, state_.metersCalls))
+            return state_.plan.failureCode;
         if (meterIds == nullptr && meterCount != 0)
             return AAX_ERROR_NULL_OBJECT;
         FieldRecord f = make(FieldRecord::Kind::Meters, field);
@@ -142,6 +173,8 @@ public:
     }
     AAX_Result AddProcessProc(AAX_CProcessProc proc, AAX_IHostPropertyMap* properties) override
     {
+        if (takeFailure(state_.plan.addProcessProc, state_.processProcCalls))
+            return state_.plan.failureCode;
         if (proc == nullptr)
             return AAX_ERROR_NULL_OBJECT;
         if (properties != nullptr && state_.findMap(properties) == nullptr)
@@ -199,6 +232,8 @@ public:
     }
     AAX_Result AddComponent(AAX_IHostComponentDescriptor* component) override
     {
+        if (takeFailure(state_.plan.addComponent, state_.addComponentCalls))
+            return state_.plan.failureCode;
         if (component == nullptr)
             return AAX_ERROR_NULL_OBJECT;
         for (const auto& c : state_.components)
@@ -222,6 +257,8 @@ public:
     }
     AAX_Result AddProcPtr(void* fn, AAX_CProcPtrID procId) override
     {
+        if (takeFailure(state_.plan.addProcPtr, state_.addProcPtrCalls))
+            return state_.plan.failureCode;
         procedures_.push_back({procId, fn});
         return AAX_SUCCESS;
     }

@@ -20,6 +20,19 @@ struct FailurePlan {
     std::set<int> newComponentDescriptor; // returns null
     std::set<int> componentPropertyMap;   // component's NewPropertyMap returns null
     std::set<int> effectPropertyMap;      // effect descriptor's NewPropertyMap returns null
+    std::set<int> addComponent;           // returns failureCode, component not added
+    std::set<int> addProcPtr;             // returns failureCode, procedure not added
+    // A component's calls: each returns failureCode and adds no field (or
+    // no audio callback). MIDI nodes count inputs and outputs together.
+    std::set<int> addPrivateData;
+    std::set<int> addAudioBufferLength;
+    std::set<int> addAudioIn;
+    std::set<int> addAudioOut;
+    std::set<int> addSideChainIn;
+    std::set<int> addMIDINode;
+    std::set<int> addAuxOutputStem;
+    std::set<int> addMeters;
+    std::set<int> addProcessProc;
     AAX_Result failureCode = AAX_ERROR_ACF_ERROR;
     bool offerCollection = true;
     bool offerServices = true;
