@@ -69,11 +69,12 @@ std::string commonVst3Folder()
 #endif
 }
 
-// Halvo2.vst3 in the common VST3 folder for one test: whatever stood there
-// is moved aside and put back afterwards.
+// Halvo2.vst3 in the common VST3 folder for one test: a copy of the built
+// module file builtModule (build-tree path), or nothing when it is null.
+// Whatever stood there is moved aside and put back afterwards.
 class EngineInstallation {
 public:
-    explicit EngineInstallation(bool install)
+    explicit EngineInstallation(const char* builtModule)
     {
         folder_ = commonVst3Folder();
         if (folder_.empty()) {
@@ -89,8 +90,8 @@ public:
             fs::rename(target_, aside_);
             movedAside_ = true;
         }
-        if (install)
-            fs::copy_file(fsPath(hostPath(HALVO_ENGINE)), target_, fs::copy_options::overwrite_existing);
+        if (builtModule != nullptr)
+            fs::copy_file(fsPath(hostPath(builtModule)), target_, fs::copy_options::overwrite_existing);
     }
     ~EngineInstallation()
     {
@@ -238,36 +239,40 @@ std::uint32_t referencesOf(Steinberg::FUnknown* object)
     return object->releaseReference();
 }
 
-// How many InitDll calls of the loaded engine are open, read through its
-// own exports (ExitDll until it refuses, then as many InitDll again).
-int openEngineInitialisations(const std::string& modulePath)
+// An export of the module the product has loaded from modulePath; null when
+// no module is loaded from there. The lookup holds no reference: the
+// product's keeps the module loaded.
+void* loadedModuleSymbol(const std::string& modulePath, const char* name)
 {
 #if defined(_WIN32)
     const int length = MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, wide.data(), length);
     HMODULE module = GetModuleHandleW(wide.c_str());
-    if (module == nullptr)
-        return -1;
-    auto initDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "InitDll")));
-    auto exitDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
+    return module != nullptr ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 #else
     void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (module == nullptr)
-        return -1;
-    auto initDll = reinterpret_cast<InitProc>(dlsym(module, "InitDll"));
-    auto exitDll = reinterpret_cast<InitProc>(dlsym(module, "ExitDll"));
-#endif
-    int open = 0;
-    if (initDll != nullptr && exitDll != nullptr) {
-        while (open < 1000 && exitDll())
-            ++open;
-        for (int i = 0; i < open; ++i)
-            initDll();
-    }
-#if !defined(_WIN32)
+        return nullptr;
+    void* found = dlsym(module, name);
     dlclose(module);
+    return found;
 #endif
+}
+
+// How many InitDll calls of the loaded engine are open, read through its
+// own exports (ExitDll until it refuses, then as many InitDll again).
+int openEngineInitialisations(const std::string& modulePath)
+{
+    auto initDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "InitDll"));
+    auto exitDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "ExitDll"));
+    if (initDll == nullptr || exitDll == nullptr)
+        return -1;
+    int open = 0;
+    while (open < 1000 && exitDll())
+        ++open;
+    for (int i = 0; i < open; ++i)
+        initDll();
     return open;
 }
 
@@ -281,7 +286,7 @@ host::RunSettings settingsWith(bool midi, bool audio)
 
 class ProductInstances : public ::testing::Test {
 protected:
-    EngineInstallation engine_{true};
+    EngineInstallation engine_{HALVO_ENGINE};
     Product product_;
 };
 
@@ -419,7 +424,7 @@ TEST_F(ProductInstances, ConcurrentCreationFromManyThreadsLoadsOnce)
 
 class ProductWithoutEngine : public ::testing::Test {
 protected:
-    EngineInstallation engine_{false};
+    EngineInstallation engine_{nullptr};
     Product product_;
 };
 
