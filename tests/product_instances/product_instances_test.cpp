@@ -3,16 +3,19 @@
 // the common VST3 folder (the Wine prefix's on Windows, the build's fixed
 // folder natively): sound, gain, factory references, one module load,
 // latency published to a later registration, concurrent creation, and the
-// module missing.
+// module missing; and an ordinary single-component plug-in installed in the
+// engine's place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
@@ -69,11 +72,12 @@ std::string commonVst3Folder()
 #endif
 }
 
-// Halvo2.vst3 in the common VST3 folder for one test: whatever stood there
-// is moved aside and put back afterwards.
+// Halvo2.vst3 in the common VST3 folder for one test: a copy of the built
+// module file builtModule (build-tree path), or nothing when it is null.
+// Whatever stood there is moved aside and put back afterwards.
 class EngineInstallation {
 public:
-    explicit EngineInstallation(bool install)
+    explicit EngineInstallation(const char* builtModule)
     {
         folder_ = commonVst3Folder();
         if (folder_.empty()) {
@@ -89,8 +93,8 @@ public:
             fs::rename(target_, aside_);
             movedAside_ = true;
         }
-        if (install)
-            fs::copy_file(fsPath(hostPath(HALVO_ENGINE)), target_, fs::copy_options::overwrite_existing);
+        if (builtModule != nullptr)
+            fs::copy_file(fsPath(hostPath(builtModule)), target_, fs::copy_options::overwrite_existing);
     }
     ~EngineInstallation()
     {
@@ -238,36 +242,40 @@ std::uint32_t referencesOf(Steinberg::FUnknown* object)
     return object->releaseReference();
 }
 
-// How many InitDll calls of the loaded engine are open, read through its
-// own exports (ExitDll until it refuses, then as many InitDll again).
-int openEngineInitialisations(const std::string& modulePath)
+// An export of the module the product has loaded from modulePath; null when
+// no module is loaded from there. The lookup holds no reference: the
+// product's keeps the module loaded.
+void* loadedModuleSymbol(const std::string& modulePath, const char* name)
 {
 #if defined(_WIN32)
     const int length = MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, wide.data(), length);
     HMODULE module = GetModuleHandleW(wide.c_str());
-    if (module == nullptr)
-        return -1;
-    auto initDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "InitDll")));
-    auto exitDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
+    return module != nullptr ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 #else
     void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (module == nullptr)
-        return -1;
-    auto initDll = reinterpret_cast<InitProc>(dlsym(module, "InitDll"));
-    auto exitDll = reinterpret_cast<InitProc>(dlsym(module, "ExitDll"));
-#endif
-    int open = 0;
-    if (initDll != nullptr && exitDll != nullptr) {
-        while (open < 1000 && exitDll())
-            ++open;
-        for (int i = 0; i < open; ++i)
-            initDll();
-    }
-#if !defined(_WIN32)
+        return nullptr;
+    void* found = dlsym(module, name);
     dlclose(module);
+    return found;
 #endif
+}
+
+// How many InitDll calls of the loaded engine are open, read through its
+// own exports (ExitDll until it refuses, then as many InitDll again).
+int openEngineInitialisations(const std::string& modulePath)
+{
+    auto initDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "InitDll"));
+    auto exitDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "ExitDll"));
+    if (initDll == nullptr || exitDll == nullptr)
+        return -1;
+    int open = 0;
+    while (open < 1000 && exitDll())
+        ++open;
+    for (int i = 0; i < open; ++i)
+        initDll();
     return open;
 }
 
@@ -281,7 +289,7 @@ host::RunSettings settingsWith(bool midi, bool audio)
 
 class ProductInstances : public ::testing::Test {
 protected:
-    EngineInstallation engine_{true};
+    EngineInstallation engine_{HALVO_ENGINE};
     Product product_;
 };
 
@@ -417,9 +425,161 @@ TEST_F(ProductInstances, ConcurrentCreationFromManyThreadsLoadsOnce)
     factory->releaseReference();
 }
 
+// The journal of the single-component test module loaded from modulePath
+// (its export HalvoTestModuleJournal, see
+// tests/modules/single_component_module.c), one step a line: fresh() gives
+// the lines added since this object was made.
+class ModuleJournal {
+public:
+    explicit ModuleJournal(std::string modulePath) : modulePath_(std::move(modulePath)) { seen_ = all().size(); }
+    std::string fresh() const
+    {
+        const std::string text = all();
+        return text.substr(std::min(seen_, text.size()));
+    }
+
+private:
+    // Empty while the module is not loaded.
+    std::string all() const
+    {
+        using JournalFn = std::size_t(PLUGIN_API*)(char*, std::size_t);
+        const auto read = reinterpret_cast<JournalFn>(loadedModuleSymbol(modulePath_, "HalvoTestModuleJournal"));
+        if (read == nullptr)
+            return {};
+        std::string text(read(nullptr, 0), '\0');
+        text.resize(std::min(text.size(), read(text.data(), text.size())));
+        return text;
+    }
+    std::string modulePath_;
+    std::size_t seen_ = 0;
+};
+
+// How many lines of journal are exactly line.
+int linesEqual(const std::string& journal, const std::string& line)
+{
+    int count = 0;
+    std::size_t at = 0;
+    while (at < journal.size()) {
+        std::size_t end = journal.find('\n', at);
+        if (end == std::string::npos)
+            end = journal.size();
+        if (journal.compare(at, end - at, line) == 0)
+            ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+// The number on the journal's line "<what> N"; -1 when there is none.
+long numberAfter(const std::string& journal, const std::string& what)
+{
+    const std::string prefix = what + " ";
+    for (std::size_t at = 0; at < journal.size();) {
+        std::size_t end = journal.find('\n', at);
+        if (end == std::string::npos)
+            end = journal.size();
+        if (journal.compare(at, prefix.size(), prefix) == 0)
+            return std::strtol(journal.c_str() + at + prefix.size(), nullptr, 10);
+        at = end + 1;
+    }
+    return -1;
+}
+
+// Halvo2.vst3 as an ordinary single-component plug-in built with a plug-in
+// framework: its factory lists only the FX processor class; the one object
+// it makes is component, audio processor, edit controller and connection
+// point; the controller class that object names is refused by the factory;
+// and it uses the parameter change lists of every process() call. The FX
+// effect runs through the product's entry points.
+class SingleComponentPlugIn : public ::testing::Test {
+protected:
+    // One FX instance, made, started, run for blocks callbacks, stopped
+    // and destroyed. journal_ then holds the module's lines of the run, and
+    // journalWhileRunning_ those up to the stop, while the instance still
+    // used the object; firstDifference_ names the first sample whose output
+    // differs from its input (empty when none).
+    void runFx(int blocks)
+    {
+        ASSERT_TRUE(product_.loaded());
+        const ModuleJournal journal(module_.modulePath());
+        std::string problem;
+        std::unique_ptr<host::HostedInstance> fx =
+            host::HostedInstance::create(product_.effect(kFxId), settingsWith(true, true), problem);
+        ASSERT_TRUE(fx) << problem << "\nmodule journal:\n" << journal.fresh();
+        ASSERT_EQ(AAX_SUCCESS, fx->start()) << journal.fresh();
+        ASSERT_EQ(2u, fx->inputCount());
+        ASSERT_EQ(2u, fx->outputCount());
+        for (int block = 0; block < blocks; ++block) {
+            fx->runBlock(block);
+            for (std::size_t k = 0; k < 2; ++k) {
+                quietestInputPeak_ = std::min(quietestInputPeak_, fx->inputLevels()[k].peak);
+                const std::vector<float>& in = fx->input(k);
+                const std::vector<float>& out = fx->output(k);
+                for (std::size_t s = 0; s < std::max(in.size(), out.size()) && firstDifference_.empty(); ++s)
+                    if (s >= in.size() || s >= out.size() || in[s] != out[s])
+                        firstDifference_ = "block " + std::to_string(block) + " channel " + std::to_string(k) +
+                                           " sample " + std::to_string(s);
+            }
+        }
+        journalWhileRunning_ = journal.fresh();
+        EXPECT_EQ(AAX_SUCCESS, fx->stop());
+        fx.reset();
+        journal_ = journal.fresh();
+    }
+
+    EngineInstallation module_{HALVO_SINGLE_COMPONENT_MODULE};
+    Product product_;
+    std::string journal_;
+    std::string journalWhileRunning_;
+    std::string firstDifference_;
+    double quietestInputPeak_ = 1.0;
+};
+
+constexpr int kBlocks = 4;
+
+TEST_F(SingleComponentPlugIn, FxInstancePassesBothChannelsThroughUnchanged)
+{
+    ASSERT_NO_FATAL_FAILURE(runFx(kBlocks));
+    EXPECT_GT(quietestInputPeak_, 0.4) << "a silent input would prove nothing";
+    EXPECT_EQ("", firstDifference_) << "output differs from input at " << firstDifference_;
+}
+
+TEST_F(SingleComponentPlugIn, TheOneObjectIsInitialisedAndTerminatedOnceNotConnectedToItselfAndFreed)
+{
+    ASSERT_NO_FATAL_FAILURE(runFx(kBlocks));
+    SCOPED_TRACE("module journal:\n" + journal_);
+    // A second object made of the processor class would be a second plug-in
+    // instance, not the controller of the first.
+    EXPECT_EQ(1, linesEqual(journal_, "created"));
+    EXPECT_EQ(1, linesEqual(journal_, "initialize"));
+    EXPECT_EQ(1, linesEqual(journal_, "terminate"));
+    EXPECT_EQ(0, linesEqual(journal_, "connect to itself"));
+    EXPECT_EQ(0, linesEqual(journal_, "disconnect from itself"));
+    // References: none given back too early, none kept at the end.
+    EXPECT_EQ(0, linesEqual(journalWhileRunning_, "destroyed"));
+    EXPECT_EQ(0, linesEqual(journal_, "destroyed while initialised"));
+    EXPECT_EQ(0, linesEqual(journal_, "addRef after destruction"));
+    EXPECT_EQ(0, linesEqual(journal_, "release after destruction"));
+    EXPECT_EQ(1, linesEqual(journal_, "destroyed"));
+}
+
+TEST_F(SingleComponentPlugIn, EveryProcessGetsBothParameterChangeListsAndItsOutputChangeIsTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(runFx(kBlocks));
+    SCOPED_TRACE("module journal:\n" + journal_);
+    for (const char* fault : {"process without input parameter changes", "process without output parameter changes",
+                              "input parameter changes without a listed queue",
+                              "output parameter changes gave no queue", "output queue refused the point"})
+        EXPECT_EQ(0, linesEqual(journal_, fault)) << fault;
+    // Counted by the module over the processing run, one change per call.
+    const long calls = numberAfter(journal_, "process calls");
+    EXPECT_GE(calls, kBlocks);
+    EXPECT_EQ(calls, numberAfter(journal_, "output changes written"));
+}
+
 class ProductWithoutEngine : public ::testing::Test {
 protected:
-    EngineInstallation engine_{false};
+    EngineInstallation engine_{nullptr};
     Product product_;
 };
 
