@@ -45,7 +45,7 @@ bool AAXWrapper_Parameters::create()
         return false;
     // GetPluginFactory's reference passes to createFromFactory, which gives
     // it back whatever happens.
-    wrapper_ = AAXWrapper::createFromFactory(GetPluginFactory(), effect_->processorClassId, *effect_, this);
+    wrapper_ = AAXWrapper::createFromFactory(GetPluginFactory(), effect_->processorClassId, *effect_);
     return wrapper_ != nullptr;
 }
 
