@@ -11,6 +11,7 @@
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
 #include "platform/aaxwrapper/aaxwrapper_latency.h"
 #include "platform/aaxwrapper/aaxwrapper_layout.h"
+#include "platform/aaxwrapper/aaxwrapper_process.h"
 
 namespace {
 
