@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/aax/AAX_Assert.h"
-#include "platform/aax/AAX_Registration.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
 #include "platform/aaxwrapper/aaxwrapper_latency.h"
 #include "platform/aaxwrapper/aaxwrapper_layout.h"
@@ -25,6 +24,9 @@ bool contains(const char* text, const char* word) { return std::strstr(text, wor
 
 } // namespace
 
+// The AAX Library's hook into the plug-in (AAX_Registration.h): its
+// AAXRegisterPlugin calls it with a collection over the host, and the
+// wrapper answers with its walk.
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) { return DescribeEffects(collection); }
 
 AAX_Result DescribeEffects(AAX_ICollection* collection)
