@@ -12,50 +12,55 @@ constinit const Steinberg::FUID gInstrumentProcessorClassId{HALVO2_INSTRUMENT_PR
 constinit const Steinberg::FUID gFxProcessorClassId{HALVO2_FX_PROCESSOR_UID};
 
 constinit const AAXWrapper_MidiPortDescription gMidiPorts[2] = {
-    {"Halvo 2", 0xFFFFu}, // MIDI channels 1 to 16
-    {nullptr, 0},
+    {.name = "Halvo 2", .channelMask = 0xFFFFu}, // MIDI channels 1 to 16
+    {.name = nullptr, .channelMask = 0},
 };
 
 constinit AAXWrapper_EffectDescription gEffectDescriptions[3] = {
     {
-        "com.tolm.halvo2.AAX",
-        "Halvo 2",
-        fourCharCode("RTHV"),
-        fourCharCode("ASHV"),
-        0, // no main input: the host's input stem is taken from the output
-        2,
-        0,
-        gMidiPorts,
-        gMidiPorts,
-        nullptr,
-        nullptr,
-        0,
-        fourCharCode("To2X"),
-        "Instrument",
-        {},
+        .effectId = "com.tolm.halvo2.AAX",
+        .name = "Halvo 2",
+        .nativeTypeId = fourCharCode("RTHV"),
+        .audioSuiteTypeId = fourCharCode("ASHV"),
+        .inputChannels = 0, // no main input: the host's input stem is taken from the output
+        .outputChannels = 2,
+        .sideChainChannels = 0,
+        .midiInputPorts = gMidiPorts,
+        .midiOutputPorts = gMidiPorts,
+        .auxOutputs = nullptr,
+        .meters = nullptr,
+        .latency = 0,
+        .productId = fourCharCode("To2X"),
+        .category = "Instrument",
+        .processorClassId = {},
     },
     {
-        "com.tolm.halvo2FX.AAX",
-        "Halvo 2 FX",
-        fourCharCode("RTHv"),
-        fourCharCode("ASHv"),
-        2,
-        2,
-        0,
-        gMidiPorts,
-        gMidiPorts,
-        nullptr,
-        nullptr,
-        0,
-        fourCharCode("To2Y"),
-        "Fx",
-        {},
+        .effectId = "com.tolm.halvo2FX.AAX",
+        .name = "Halvo 2 FX",
+        .nativeTypeId = fourCharCode("RTHv"),
+        .audioSuiteTypeId = fourCharCode("ASHv"),
+        .inputChannels = 2,
+        .outputChannels = 2,
+        .sideChainChannels = 0,
+        .midiInputPorts = gMidiPorts,
+        .midiOutputPorts = gMidiPorts,
+        .auxOutputs = nullptr,
+        .meters = nullptr,
+        .latency = 0,
+        .productId = fourCharCode("To2Y"),
+        .category = "Fx",
+        .processorClassId = {},
     },
-    {nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, {}},
+    {}, // the end of the array: effectId null, every other field zero
 };
 
 constinit AAXWrapper_PluginDescription gPluginDescription = {
-    "Tolm", "Halvo 2", fourCharCode("TOLM"), 1, nullptr, gEffectDescriptions,
+    .manufacturerName = "Tolm",
+    .productName = "Halvo 2",
+    .manufacturerId = fourCharCode("TOLM"),
+    .packageVersion = 1,
+    .resourceName = nullptr,
+    .effects = gEffectDescriptions,
 };
 
 AAXWrapper_PluginDescription* GetPluginDescription() noexcept

@@ -40,8 +40,8 @@ bool findClassInfo(IPluginClassFactory* factory, const TUID cid, PClassInfo& out
 
 } // namespace
 
-AAXWrapper::AAXWrapper(AAXWrapper_EffectDescription& effect, AAXWrapper_Parameters* parameters)
-    : effect_(&effect), parameters_(parameters), layout_(AAXWrapper_ComputeLayout(effect))
+AAXWrapper::AAXWrapper(AAXWrapper_EffectDescription& effect)
+    : effect_(&effect), layout_(AAXWrapper_ComputeLayout(effect))
 {
     meterIds_.reserve(static_cast<std::size_t>(layout_.meterCount));
     for (std::int32_t i = 0; i < layout_.meterCount; ++i)
@@ -55,13 +55,12 @@ AAXWrapper::~AAXWrapper()
 }
 
 std::unique_ptr<AAXWrapper> AAXWrapper::createFromFactory(IPluginClassFactory* factory, const TUID processorClassId,
-                                                          AAXWrapper_EffectDescription& effect,
-                                                          AAXWrapper_Parameters* parameters)
+                                                          AAXWrapper_EffectDescription& effect)
 {
     FactoryReferenceGuard given{factory};
     if (factory == nullptr)
         return nullptr;
-    std::unique_ptr<AAXWrapper> wrapper(new AAXWrapper(effect, parameters));
+    std::unique_ptr<AAXWrapper> wrapper(new AAXWrapper(effect));
     factory->addReference();
     wrapper->factory_ = AAXWrapper_VstPtr<IPluginClassFactory>::adopt(factory);
     if (!wrapper->setUp(factory, processorClassId))

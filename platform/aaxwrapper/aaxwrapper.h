@@ -20,8 +20,6 @@
 #include "platform/vst3/pluginterfaces/vst/ivstmessage.h"
 #include "shell/description.h"
 
-class AAXWrapper_Parameters;
-
 class AAXWrapper {
 public:
     // Events one callback can carry into the plug-in, and out of it; more
@@ -38,8 +36,7 @@ public:
     // Host's thread; may throw std::bad_alloc (nothing is leaked then).
     static std::unique_ptr<AAXWrapper> createFromFactory(Steinberg::IPluginClassFactory* factory,
                                                          const Steinberg::TUID processorClassId,
-                                                         AAXWrapper_EffectDescription& effect,
-                                                         AAXWrapper_Parameters* parameters);
+                                                         AAXWrapper_EffectDescription& effect);
     ~AAXWrapper();
     AAXWrapper(const AAXWrapper&) = delete;
     AAXWrapper& operator=(const AAXWrapper&) = delete;
@@ -68,10 +65,9 @@ public:
     const AAXWrapper_ContextLayout& layout() const { return layout_; }
     const std::vector<AAX_CTypeID>& meterIds() const { return meterIds_; }
     const Steinberg::PClassInfo& classInfo() const { return classInfo_; }
-    AAXWrapper_Parameters* parameters() const { return parameters_; }
 
 private:
-    AAXWrapper(AAXWrapper_EffectDescription& effect, AAXWrapper_Parameters* parameters);
+    explicit AAXWrapper(AAXWrapper_EffectDescription& effect);
     bool setUp(Steinberg::IPluginClassFactory* factory, const Steinberg::TUID processorClassId);
     bool createController(Steinberg::IPluginClassFactory* factory);
     bool setBusLayout();
@@ -87,7 +83,6 @@ private:
     static constexpr std::uint64_t kMagic = 0x41415857726170ull; // "AAXWrap"
     std::uint64_t magic_ = kMagic;
     AAXWrapper_EffectDescription* effect_;
-    AAXWrapper_Parameters* parameters_;
     AAXWrapper_ContextLayout layout_;
     std::vector<AAX_CTypeID> meterIds_;
     Steinberg::PClassInfo classInfo_{};

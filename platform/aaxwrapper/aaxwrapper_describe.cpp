@@ -3,14 +3,14 @@
 // wrapper's instances, which number the context fields the same way) rely on.
 #include "platform/aaxwrapper/aaxwrapper_describe.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "platform/aax/AAX_Assert.h"
-#include "platform/aax/AAX_Registration.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
+#include "platform/aaxwrapper/aaxwrapper_latency.h"
 #include "platform/aaxwrapper/aaxwrapper_layout.h"
+#include "platform/aaxwrapper/aaxwrapper_process.h"
 
 namespace {
 
@@ -24,6 +24,9 @@ bool contains(const char* text, const char* word) { return std::strstr(text, wor
 
 } // namespace
 
+// The AAX Library's hook into the plug-in (AAX_Registration.h): its
+// AAXRegisterPlugin calls it with a collection over the host, and the
+// wrapper answers with its walk.
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) { return DescribeEffects(collection); }
 
 AAX_Result DescribeEffects(AAX_ICollection* collection)
@@ -135,10 +138,7 @@ void DescribeComponent(AAX_IComponentDescriptor& component, const AAXWrapper_Plu
     properties->AddProperty(AAX_eProperty_ManufacturerID, value(plugin.manufacturerId));
     properties->AddProperty(AAX_eProperty_ProductID, value(effect.productId));
     properties->AddProperty(AAX_eProperty_CanBypass, 1);
-    // An instance may write the latency on another thread (its AXsl
-    // notification): one 32-bit load.
-    properties->AddProperty(AAX_eProperty_LatencyContribution,
-                            std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(effect.latency)).load(std::memory_order_relaxed));
+    properties->AddProperty(AAX_eProperty_LatencyContribution, AAXWrapper_LoadLatency(effect));
     // With no main input the input stem follows the output, so the host
     // still hands the callback an input field.
     if (effect.inputChannels != 0)

@@ -8,6 +8,7 @@
 #include "platform/aax/AAX_ICollection.h"
 #include "platform/aax/AAX_IComponentDescriptor.h"
 #include "platform/aax/AAX_IEffectDescriptor.h"
+#include "platform/aax/AAX_Registration.h" // GetEffectDescriptions, which this side defines
 #include "shell/description.h"
 
 // Walks the description's effects up to the entry with a null effectId,
@@ -15,6 +16,7 @@
 // name(s) and the package version. Returns the result of the last entry
 // that got a descriptor, AAX_ERROR_NULL_OBJECT when none did. Failed entries
 // are reported to the host's services and left out. Host's thread.
+// GetEffectDescriptions, the hook that AAXRegisterPlugin calls, is this walk.
 AAX_Result DescribeEffects(AAX_ICollection* collection);
 
 // Describes the effect at position index of the description into

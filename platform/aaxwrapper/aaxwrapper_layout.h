@@ -50,7 +50,3 @@ std::int32_t AAXWrapper_StemFormatForChannels(std::int32_t channels);
 // The VST3 speaker arrangement of 1 to 10 or 16 channels; kEmpty (0)
 // otherwise.
 Steinberg::Vst::SpeakerArrangement AAXWrapper_SpeakerArrangementForChannels(std::int32_t channels);
-
-// The wrapper's audio callback, registered with every component. Host's
-// real-time thread.
-void AAX_CALLBACK AAXWrapper_ProcessProc(void* const instancesBegin[], const void* instancesEnd);

@@ -7,6 +7,7 @@
 
 #include "platform/aax/AAX_LiveObjects.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
+#include "platform/aaxwrapper/aaxwrapper_latency.h"
 #include "shell/factory_entry.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool AAXWrapper_Parameters::create()
         return false;
     // GetPluginFactory's reference passes to createFromFactory, which gives
     // it back whatever happens.
-    wrapper_ = AAXWrapper::createFromFactory(GetPluginFactory(), effect_->processorClassId, *effect_, this);
+    wrapper_ = AAXWrapper::createFromFactory(GetPluginFactory(), effect_->processorClassId, *effect_);
     return wrapper_ != nullptr;
 }
 
@@ -140,9 +141,7 @@ AAX_Result AAXWrapper_Parameters::NotificationReceived(AAX_CTypeID type, const v
         const AAX_Result result = host_->GetSignalLatency(&samples);
         if (result != AAX_SUCCESS)
             return result;
-        // All instances of the effect share the entry, and a registration may
-        // read it on another thread: one 32-bit store.
-        std::atomic_ref<std::int32_t>(effect_->latency).store(samples, std::memory_order_relaxed);
+        AAXWrapper_StoreLatency(*effect_, samples);
         return AAX_SUCCESS;
     } catch (...) {
         return AAX_ERROR_UNKNOWN_EXCEPTION;

@@ -3,6 +3,8 @@
 // the host's buffers), the MIDI input nodes' packets become events of the
 // event input buses, and the event output buses' notes leave through the
 // MIDI output nodes. Real-time thread: no allocation, no lock.
+#include "platform/aaxwrapper/aaxwrapper_process.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -19,6 +19,7 @@
 #include "platform/aax/AAX_LiveObjects.h"
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
 #include "platform/aaxwrapper/aaxwrapper_parameters.h"
+#include "platform/aaxwrapper/aaxwrapper_process.h"
 #include "test_host.h"
 
 using Steinberg::Vst::SpeakerArrangement;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/aaxwrapper/aaxwrapper_process.h"
 #include "shell/factory_entry.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/aaxwrapper/aaxwrapper_creators.h"
 #include "platform/aaxwrapper/aaxwrapper_describe.h"
 #include "platform/aaxwrapper/aaxwrapper_layout.h"
+#include "platform/aaxwrapper/aaxwrapper_process.h"
 #include "tests/registration/registration_support.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/aax/AAX_HostABI.h"
-#include "tools/host/json_writer.h"
 #include "tools/host/registration_record.h"
 
 namespace host {
@@ -128,8 +127,5 @@ struct InstanceReport {
 // One whole run of one effect: create, start, settings.blocks callbacks,
 // the latency notification, stop, release.
 InstanceReport RunInstance(const EffectRecord& effect, const RunSettings& settings);
-
-// Writes the report's members into the object that writer has open.
-void WriteInstance(JsonWriter& writer, const InstanceReport& report);
 
 } // namespace host

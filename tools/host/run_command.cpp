@@ -11,6 +11,7 @@
 
 #include "tools/host/commands.h"
 #include "tools/host/instance_host.h"
+#include "tools/host/instance_json.h"
 #include "tools/host/plugin_session.h"
 #include "tools/host/registration_json.h"
 
