@@ -1,7 +1,7 @@
 // The library's ACF entry points. Each is the edge of the library: it catches
 // every exception and turns it into a result code. ACFStartup/ACFShutdown
 // share one initialisation count with the VST3 entry points InitDll/ExitDll.
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_EntryPoints.h"
 
 #include "platform/aax/AAX_CHostServices.h"
 #include "platform/aax/AAX_LiveObjects.h"

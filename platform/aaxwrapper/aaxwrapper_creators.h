@@ -3,7 +3,7 @@
 // editor creator (procedure ID 1).
 #pragma once
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostInstances.h"
 
 // Creates the parameter object of effect index N with one reference for
 // the host, or null when no instance can be made. Host's thread.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostInstances.h"
 #include "platform/aaxwrapper/aaxwrapper.h"
 #include "shell/description.h"
 

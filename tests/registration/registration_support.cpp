@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_EntryPoints.h"
 #include "shell/factory_entry.h"
 
 namespace regtest {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostRegistration.h"
 #include "tools/host/registration_record.h"
 
 namespace host {
