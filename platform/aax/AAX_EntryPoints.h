@@ -1,7 +1,7 @@
 // The plug-in library's exported ACF entry points, plain C functions that
-// the host looks up by name. Implemented by the AAX Library
-// (AAX_Exports.cpp). Each catches every exception and returns a result code.
-// Host's thread; the host serialises them.
+// the host looks up by name, and the pointer types it calls them through.
+// Implemented by the AAX Library (AAX_Exports.cpp). Each catches every
+// exception and returns a result code. Host's thread; the host serialises them.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +38,15 @@ HALVO_EXPORT AAX_Result AAX_CALLBACK ACFCanUnloadNow(AAX_IACFUnknown* host);
 // (kAAX_LibraryVersion); AAX_ERROR_NULL_OBJECT for a null outVersion.
 inline constexpr std::uint64_t kAAX_LibraryVersion = 0x0001000000000000ull; // 1.0 of this ABI
 HALVO_EXPORT AAX_Result AAX_CALLBACK ACFGetSDKVersion(std::uint64_t* outVersion);
+
+// The entry points' types as a host holds them once it has looked them up.
+// They carry no noexcept, so that they fit a library built elsewhere that
+// does not declare it; this library's own entry points convert to them.
+using ACFStartupProc = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown* host);
+using ACFShutdownProc = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown* host);
+using ACFRegisterPluginProc = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown* host, AAX_IACFUnknown** outRegistration);
+using ACFRegisterComponentProc = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown* host, std::uint32_t index, AAX_IACFUnknown** out);
+using ACFGetClassFactoryProc = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown* host, const AAX_IID* classId, const AAX_IID* iid,
+                                                         void** out);
+using ACFCanUnloadNowProc = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown* host);
+using ACFGetSDKVersionProc = AAX_Result(AAX_CALLBACK*)(std::uint64_t* outVersion);

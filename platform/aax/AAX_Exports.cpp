@@ -3,6 +3,8 @@
 // share one initialisation count with the VST3 entry points InitDll/ExitDll.
 #include "platform/aax/AAX_EntryPoints.h"
 
+#include <type_traits>
+
 #include "platform/aax/AAX_CHostServices.h"
 #include "platform/aax/AAX_LiveObjects.h"
 #include "platform/aax/AAX_Registration.h"
@@ -65,3 +67,12 @@ HALVO_EXPORT AAX_Result AAX_CALLBACK ACFGetSDKVersion(std::uint64_t* outVersion)
     *outVersion = kAAX_LibraryVersion;
     return AAX_SUCCESS;
 }
+
+// A host calls each entry point through its declared pointer type.
+static_assert(std::is_convertible_v<decltype(&ACFStartup), ACFStartupProc>);
+static_assert(std::is_convertible_v<decltype(&ACFShutdown), ACFShutdownProc>);
+static_assert(std::is_convertible_v<decltype(&ACFRegisterPlugin), ACFRegisterPluginProc>);
+static_assert(std::is_convertible_v<decltype(&ACFRegisterComponent), ACFRegisterComponentProc>);
+static_assert(std::is_convertible_v<decltype(&ACFGetClassFactory), ACFGetClassFactoryProc>);
+static_assert(std::is_convertible_v<decltype(&ACFCanUnloadNow), ACFCanUnloadNowProc>);
+static_assert(std::is_convertible_v<decltype(&ACFGetSDKVersion), ACFGetSDKVersionProc>);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/aax/AAX_EntryPoints.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "tools/host/instance_host.h"
 #include "tools/host/plugin_library.h"
@@ -34,8 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
-using InitProc = bool(PLUGIN_API*)();
 
 constexpr char kInstrumentId[] = "com.tolm.halvo2.AAX";
 constexpr char kFxId[] = "com.tolm.halvo2FX.AAX";
@@ -184,9 +183,9 @@ public:
             ADD_FAILURE() << error;
             return;
         }
-        startup_ = library_->function<StartupFn>("ACFStartup");
-        shutdown_ = library_->function<StartupFn>("ACFShutdown");
-        register_ = library_->function<host::ACFRegisterPluginFn>("ACFRegisterPlugin");
+        startup_ = library_->function<ACFStartupProc>("ACFStartup");
+        shutdown_ = library_->function<ACFShutdownProc>("ACFShutdown");
+        register_ = library_->function<ACFRegisterPluginProc>("ACFRegisterPlugin");
         factory_ = library_->function<Steinberg::GetFactoryProc>("GetPluginFactory");
         if (startup_ == nullptr || shutdown_ == nullptr || register_ == nullptr || factory_ == nullptr) {
             ADD_FAILURE() << "the product lacks an entry point";
@@ -225,9 +224,9 @@ public:
 private:
     std::unique_ptr<host::PluginLibrary> library_;
     host::RecordingHost host_;
-    StartupFn startup_ = nullptr;
-    StartupFn shutdown_ = nullptr;
-    host::ACFRegisterPluginFn register_ = nullptr;
+    ACFStartupProc startup_ = nullptr;
+    ACFShutdownProc shutdown_ = nullptr;
+    ACFRegisterPluginProc register_ = nullptr;
     Steinberg::GetFactoryProc factory_ = nullptr;
     host::RegistrationRecord record_;
 };
@@ -249,14 +248,14 @@ int openEngineInitialisations(const std::string& modulePath)
     HMODULE module = GetModuleHandleW(wide.c_str());
     if (module == nullptr)
         return -1;
-    auto initDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "InitDll")));
-    auto exitDll = reinterpret_cast<InitProc>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
+    auto initDll = reinterpret_cast<Steinberg::InitDllProc>(reinterpret_cast<void*>(GetProcAddress(module, "InitDll")));
+    auto exitDll = reinterpret_cast<Steinberg::ExitDllProc>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
 #else
     void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (module == nullptr)
         return -1;
-    auto initDll = reinterpret_cast<InitProc>(dlsym(module, "InitDll"));
-    auto exitDll = reinterpret_cast<InitProc>(dlsym(module, "ExitDll"));
+    auto initDll = reinterpret_cast<Steinberg::InitDllProc>(dlsym(module, "InitDll"));
+    auto exitDll = reinterpret_cast<Steinberg::ExitDllProc>(dlsym(module, "ExitDll"));
 #endif
     int open = 0;
     if (initDll != nullptr && exitDll != nullptr) {

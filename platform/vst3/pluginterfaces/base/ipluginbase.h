@@ -1,5 +1,6 @@
-// The VST3 plug-in factory (the object a module's GetPluginFactory returns)
-// and the plug-in base that every component and controller derives from.
+// The VST3 plug-in factory (the object a module's GetPluginFactory returns),
+// the plug-in base that every component and controller derives from, and
+// the types of a module's exports.
 #pragma once
 
 #include "platform/vst3/pluginterfaces/base/funknown.h"
@@ -58,7 +59,12 @@ protected:
     ~IPluginClassFactory() = default;
 };
 
-// A module's own factory entry point, as the module hosting looks it up.
+// A module's exports as a host looks them up by name and calls them:
+// GetPluginFactory, which every module has, and InitDll and ExitDll, which a
+// module may have (true on success). They carry no noexcept, so that they
+// fit a module built elsewhere that does not declare it.
 using GetFactoryProc = IPluginClassFactory*(PLUGIN_API*)();
+using InitDllProc = bool(PLUGIN_API*)();
+using ExitDllProc = bool(PLUGIN_API*)();
 
 } // namespace Steinberg
