@@ -1,6 +1,7 @@
 // What the host and one instance of an effect exchange once the instance is
 // made: the creation procedures, the audio callback, MIDI packets and nodes,
-// the host's controller and the plug-in's parameter and editor objects.
+// the host's controller and the plug-in's parameter and editor objects. The
+// plug-in's methods here are noexcept; the host's objects are the host's own.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ enum AAX_ENotificationEvent : AAX_CTypeID {
 // One block of the audio callback's instances: each element points to the
 // instance's context, an array of field pointers indexed by field number
 // (what each field points to: AAX_IHostComponentDescriptor).
-// Called on the host's real-time thread.
+// Called on the host's real-time thread; the plug-in's callback is noexcept,
+// the type carries none (as with the entry points' types).
 using AAX_CProcessProc = void(AAX_CALLBACK*)(void* const instancesBegin[], const void* instancesEnd);
 
 struct AAX_CMidiPacket {
@@ -64,11 +66,11 @@ protected:
 // callbacks and notifications, Uninitialize, Release.
 class AAX_IEffectParameters : public AAX_IACFUnknown {
 public:
-    virtual AAX_Result Initialize(AAX_IHostController* controller) = 0;
-    virtual AAX_Result Uninitialize() = 0;
+    virtual AAX_Result Initialize(AAX_IHostController* controller) noexcept = 0;
+    virtual AAX_Result Uninitialize() noexcept = 0;
     // Fills the private data block of field (as the audio callback will see it).
-    virtual AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t dataSize) = 0;
-    virtual AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t dataSize) = 0;
+    virtual AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t dataSize) noexcept = 0;
+    virtual AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t dataSize) noexcept = 0;
 
 protected:
     ~AAX_IEffectParameters() = default;
@@ -77,12 +79,15 @@ protected:
 // The plug-in's editor object, made by kAAX_ProcPtrID_Create_EffectGUI.
 class AAX_IEffectGUI : public AAX_IACFUnknown {
 public:
-    virtual AAX_Result GetViewSize(std::int32_t* width, std::int32_t* height) = 0;
+    virtual AAX_Result GetViewSize(std::int32_t* width, std::int32_t* height) noexcept = 0;
 
 protected:
     ~AAX_IEffectGUI() = default;
 };
 
+// The creation procedures that registration hands to the host: each makes
+// its object with one reference for the host, or returns null. Host's
+// thread. The plug-in's procedures are noexcept; the types carry none.
 using AAX_CCreateEffectParametersProc = AAX_IEffectParameters*(AAX_CALLBACK*)();
 using AAX_CCreateEffectGUIProc = AAX_IEffectGUI*(AAX_CALLBACK*)();
 

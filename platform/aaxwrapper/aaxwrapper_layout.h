@@ -53,4 +53,4 @@ Steinberg::Vst::SpeakerArrangement AAXWrapper_SpeakerArrangementForChannels(std:
 
 // The wrapper's audio callback, registered with every component. Host's
 // real-time thread.
-void AAX_CALLBACK AAXWrapper_ProcessProc(void* const instancesBegin[], const void* instancesEnd);
+void AAX_CALLBACK AAXWrapper_ProcessProc(void* const instancesBegin[], const void* instancesEnd) noexcept;
