@@ -4,6 +4,7 @@
 // plug-in's methods here are noexcept; the host's objects are the host's own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/aax/AAX_HostTypes.h"
@@ -28,11 +29,19 @@ struct AAX_CMidiPacket {
     std::uint8_t mData[4];
     std::uint8_t mIsImmediate;
 };
+// Two uint32s, five bytes, padded to 16.
+static_assert(sizeof(AAX_CMidiPacket) == 16, "AAX_CMidiPacket layout");
+static_assert(offsetof(AAX_CMidiPacket, mLength) == 4, "AAX_CMidiPacket layout");
+static_assert(offsetof(AAX_CMidiPacket, mData) == 8, "AAX_CMidiPacket layout");
+static_assert(offsetof(AAX_CMidiPacket, mIsImmediate) == 12, "AAX_CMidiPacket layout");
 
 struct AAX_CMidiStream {
     std::uint32_t mBufferSize; // packets in mBuffer
     AAX_CMidiPacket* mBuffer;
 };
+// One uint32 padded to 8, then the pointer.
+static_assert(sizeof(AAX_CMidiStream) == 16, "AAX_CMidiStream layout");
+static_assert(offsetof(AAX_CMidiStream, mBuffer) == 8, "AAX_CMidiStream layout");
 
 // A MIDI node of one instance, owned by the host for the instance's life.
 // Input nodes: GetNodeBuffer gives this block's packets. Output nodes:

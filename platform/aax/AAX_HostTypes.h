@@ -8,6 +8,7 @@
 // and keeps it valid for as long as the object that handed it out lives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/abi.h"
@@ -63,6 +64,8 @@ enum AAX_EError : AAX_Result {
 struct AAX_IID {
     std::uint8_t bytes[16];
 };
+static_assert(sizeof(AAX_IID) == 16, "AAX_IID is exactly the 16 ID bytes");
+static_assert(offsetof(AAX_IID, bytes) == 0, "AAX_IID layout");
 inline bool operator==(const AAX_IID& a, const AAX_IID& b)
 {
     for (int i = 0; i < 16; ++i)
