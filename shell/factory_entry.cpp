@@ -105,7 +105,7 @@ std::mutex loadedModuleLock;
 constinit FactoryEntryHooks gFactoryEntryHooks{&halvo::system::queryCommonFilesFolder, &halvo::system::ansiToUtf8,
                                                 &VST3::Hosting::Module::openFromPath};
 
-HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory()
+HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory() noexcept
 {
     try {
         const std::lock_guard<std::mutex> guard(loadedModuleLock);

@@ -15,7 +15,7 @@
 // the caller, who gives it back with releaseReference(); null when the module
 // cannot be loaded (the reason goes to stderr as one line without a line
 // end, and the next call tries again). Any thread, any time; never throws.
-HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory();
+HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory() noexcept;
 
 // The one owner of the loaded module: empty until the first successful
 // load, then kept until the library is detached. Guarded by loadedModuleLock.

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/support/ratio_report.h"
+#include "platform/aax/AAX_EntryPoints.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "platform/vst3/pluginterfaces/vst/ivstaudioprocessor.h"
 #include "platform/vst3/pluginterfaces/vst/ivstcomponent.h"
@@ -34,7 +35,6 @@
 namespace {
 
 using namespace Steinberg;
-using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
 
 struct EffectUnderTest {
     AAX_CCreateEffectParametersProc create = nullptr;
@@ -300,9 +300,9 @@ int main(int argc, char** argv)
     halvo::test::Library seam(halvo::test::systemPath(HALVO_FACTORY_SEAM));
     const auto configure = seam.function<HalvoFactorySeamProc>(kHalvoFactorySeamName);
     const auto getPluginFactory = seam.function<GetFactoryProc>("GetPluginFactory");
-    const auto startup = seam.function<StartupFn>("ACFStartup");
-    const auto shutdown = seam.function<StartupFn>("ACFShutdown");
-    const auto registerPlugin = seam.function<host::ACFRegisterPluginFn>("ACFRegisterPlugin");
+    const auto startup = seam.function<ACFStartupProc>("ACFStartup");
+    const auto shutdown = seam.function<ACFShutdownProc>("ACFShutdown");
+    const auto registerPlugin = seam.function<ACFRegisterPluginProc>("ACFRegisterPlugin");
     if (!configure || !getPluginFactory || !startup || !shutdown || !registerPlugin) {
         std::fprintf(stderr, "the seam library lacks its exports\n");
         return 1;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostTypes.h"
 
 class AAX_VHostServices;
 

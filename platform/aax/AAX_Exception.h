@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostTypes.h"
 
 namespace AAX::Exception {
 

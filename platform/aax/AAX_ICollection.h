@@ -2,7 +2,7 @@
 // registration, and the package's names and version.
 #pragma once
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostTypes.h"
 #include "platform/aax/AAX_IEffectDescriptor.h"
 
 class AAX_ICollection {

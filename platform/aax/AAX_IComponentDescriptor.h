@@ -2,7 +2,7 @@
 // as the plug-in's code describes it at registration.
 #pragma once
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostRegistration.h"
 #include "platform/aax/AAX_IPropertyMap.h"
 
 class AAX_IComponentDescriptor {

@@ -2,7 +2,7 @@
 // categories, components, procedures, resources and meters.
 #pragma once
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostRegistration.h"
 #include "platform/aax/AAX_IComponentDescriptor.h"
 #include "platform/aax/AAX_IPropertyMap.h"
 

@@ -2,7 +2,7 @@
 // to value, handed to the host with the audio callback or a meter.
 #pragma once
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostRegistration.h"
 
 class AAX_IPropertyMap {
 public:

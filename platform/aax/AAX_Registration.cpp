@@ -6,6 +6,7 @@
 
 #include "platform/aax/AAX_CHostServices.h"
 #include "platform/aax/AAX_Exception.h"
+#include "platform/aax/AAX_HostRegistration.h"
 #include "platform/aax/AAX_VCollection.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // runs, and the plug-in's description pass that it calls.
 #pragma once
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostTypes.h"
 #include "platform/aax/AAX_ICollection.h"
 
 // The plug-in's description pass: describes every effect into collection

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/aax/AAX_HostRegistration.h"
 #include "platform/aax/AAX_ICollection.h"
 #include "platform/aax/AAX_VEffectDescriptor.h"
 

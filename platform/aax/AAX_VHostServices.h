@@ -3,7 +3,7 @@
 // the host's services for its own life.
 #pragma once
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostRegistration.h"
 
 class AAX_VHostServices {
 public:

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostInstances.h"
 #include "platform/aaxwrapper/aaxwrapper_layout.h"
 #include "platform/aaxwrapper/aaxwrapper_vst3.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"

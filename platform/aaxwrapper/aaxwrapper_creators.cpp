@@ -3,7 +3,7 @@
 #include <utility>
 
 template <int N>
-AAX_IEffectParameters* AAX_CALLBACK NewParametersForEffect()
+AAX_IEffectParameters* AAX_CALLBACK NewParametersForEffect() noexcept
 {
     return CreateParametersForEffect(N);
 }
@@ -27,4 +27,4 @@ AAX_CCreateEffectParametersProc ParametersCreatorForEffect(int index)
     return creatorTable(std::make_integer_sequence<int, kMaxEffects>{})[index];
 }
 
-AAX_IEffectGUI* AAX_CALLBACK NewEffectGUI() { return CreateEffectGUI(); }
+AAX_IEffectGUI* AAX_CALLBACK NewEffectGUI() noexcept { return CreateEffectGUI(); }

@@ -15,7 +15,7 @@ public:
 
     AAXWrapper_GUI() { AAX_ObjectCreated(); }
 
-    AAX_Result QueryInterface(const AAX_IID& iid, void** out) override
+    AAX_Result QueryInterface(const AAX_IID& iid, void** out) noexcept override
     {
         if (out == nullptr)
             return AAX_ERROR_NULL_OBJECT;
@@ -27,15 +27,15 @@ public:
         *out = nullptr;
         return AAX_ERROR_NO_INTERFACE;
     }
-    std::uint32_t AddRef() override { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    std::uint32_t Release() override
+    std::uint32_t AddRef() noexcept override { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    std::uint32_t Release() noexcept override
     {
         const std::uint32_t left = refCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (left == 0)
             delete this;
         return left;
     }
-    AAX_Result GetViewSize(std::int32_t* width, std::int32_t* height) override
+    AAX_Result GetViewSize(std::int32_t* width, std::int32_t* height) noexcept override
     {
         if (width == nullptr || height == nullptr)
             return AAX_ERROR_NULL_OBJECT;
@@ -51,4 +51,4 @@ private:
 
 } // namespace
 
-AAX_IEffectGUI* CreateEffectGUI() { return new (std::nothrow) AAXWrapper_GUI; }
+AAX_IEffectGUI* CreateEffectGUI() noexcept { return new (std::nothrow) AAXWrapper_GUI; }

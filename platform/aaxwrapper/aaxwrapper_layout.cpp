@@ -1,6 +1,8 @@
 // Context field numbering, stem formats and speaker arrangements.
 #include "platform/aaxwrapper/aaxwrapper_layout.h"
 
+#include "platform/aax/AAX_HostRegistration.h"
+
 namespace {
 
 template <class Entry>

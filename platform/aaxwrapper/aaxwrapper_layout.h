@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostTypes.h"
 #include "platform/vst3/pluginterfaces/vst/vsttypes.h"
 #include "shell/description.h"
 

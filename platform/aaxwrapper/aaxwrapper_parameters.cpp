@@ -50,7 +50,7 @@ bool AAXWrapper_Parameters::create()
     return wrapper_ != nullptr;
 }
 
-AAX_Result AAXWrapper_Parameters::QueryInterface(const AAX_IID& iid, void** out)
+AAX_Result AAXWrapper_Parameters::QueryInterface(const AAX_IID& iid, void** out) noexcept
 {
     if (out == nullptr)
         return AAX_ERROR_NULL_OBJECT;
@@ -63,9 +63,9 @@ AAX_Result AAXWrapper_Parameters::QueryInterface(const AAX_IID& iid, void** out)
     return AAX_ERROR_NO_INTERFACE;
 }
 
-std::uint32_t AAXWrapper_Parameters::AddRef() { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
+std::uint32_t AAXWrapper_Parameters::AddRef() noexcept { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-std::uint32_t AAXWrapper_Parameters::Release()
+std::uint32_t AAXWrapper_Parameters::Release() noexcept
 {
     const std::uint32_t left = refCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0)
@@ -73,7 +73,7 @@ std::uint32_t AAXWrapper_Parameters::Release()
     return left;
 }
 
-AAX_Result AAXWrapper_Parameters::Initialize(AAX_IHostController* controller)
+AAX_Result AAXWrapper_Parameters::Initialize(AAX_IHostController* controller) noexcept
 {
     try {
         if (controller == nullptr)
@@ -98,7 +98,7 @@ AAX_Result AAXWrapper_Parameters::Initialize(AAX_IHostController* controller)
     }
 }
 
-AAX_Result AAXWrapper_Parameters::Uninitialize()
+AAX_Result AAXWrapper_Parameters::Uninitialize() noexcept
 {
     try {
         if (wrapper_)
@@ -113,7 +113,7 @@ AAX_Result AAXWrapper_Parameters::Uninitialize()
     }
 }
 
-AAX_Result AAXWrapper_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t dataSize)
+AAX_Result AAXWrapper_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t dataSize) noexcept
 {
     if (data == nullptr)
         return AAX_ERROR_INVALID_ARGUMENT;
@@ -130,7 +130,7 @@ AAX_Result AAXWrapper_Parameters::ResetFieldData(AAX_CFieldIndex field, void* da
 }
 
 AAX_Result AAXWrapper_Parameters::NotificationReceived(AAX_CTypeID type, const void* /*data*/,
-                                                       std::uint32_t /*dataSize*/)
+                                                       std::uint32_t /*dataSize*/) noexcept
 {
     try {
         if (type != AAX_eNotificationEvent_SignalLatencyChanged)
@@ -148,7 +148,7 @@ AAX_Result AAXWrapper_Parameters::NotificationReceived(AAX_CTypeID type, const v
     }
 }
 
-AAX_IEffectParameters* CreateParametersForEffect(int index)
+AAX_IEffectParameters* CreateParametersForEffect(int index) noexcept
 {
     AAXWrapper_Parameters* parameters = nullptr;
     try {

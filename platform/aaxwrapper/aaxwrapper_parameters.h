@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostInstances.h"
 #include "platform/aaxwrapper/aaxwrapper.h"
 #include "shell/description.h"
 
@@ -25,9 +25,9 @@ public:
 
     // AAX_IACFUnknown: the interfaces AAX_IEffectParameters and
     // AAX_IACFUnknown. The last Release destroys the object. Any thread.
-    AAX_Result QueryInterface(const AAX_IID& iid, void** out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
+    AAX_Result QueryInterface(const AAX_IID& iid, void** out) noexcept override;
+    std::uint32_t AddRef() noexcept override;
+    std::uint32_t Release() noexcept override;
 
     // Reads the sample rate and maximum block from controller (which the
     // object keeps, with a reference, until Uninitialize), starts the
@@ -37,20 +37,20 @@ public:
     // does not start, AAX_ERROR_INVALID_ARGUMENT for a sample rate or
     // maximum block that is not above 0, AAX_ERROR_UNKNOWN_EXCEPTION when
     // memory runs out, else the host's own error. Host's thread.
-    AAX_Result Initialize(AAX_IHostController* controller) override;
+    AAX_Result Initialize(AAX_IHostController* controller) noexcept override;
     // Stops processing and takes the plug-in down; the object then only
     // awaits its last Release. Host's thread.
-    AAX_Result Uninitialize() override;
+    AAX_Result Uninitialize() noexcept override;
     // Writes the instance's wrapper pointer into the private data field's
     // block; zeroes any other field's block. AAX_ERROR_INVALID_ARGUMENT for
     // a null block or a private data block shorter than a pointer.
     // Host's thread.
-    AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t dataSize) override;
+    AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t dataSize) noexcept override;
     // On AAX_eNotificationEvent_SignalLatencyChanged reads the host's
     // latency and writes it into the effect entry that every instance of
     // the effect shares; other notifications are accepted and ignored.
     // Host's thread.
-    AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t dataSize) override;
+    AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t dataSize) noexcept override;
 
     AAXWrapper_EffectDescription* effect() const { return effect_; }
     AAXWrapper* wrapper() const { return wrapper_.get(); }

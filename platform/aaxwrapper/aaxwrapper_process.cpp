@@ -125,7 +125,7 @@ T* field(void* const* context, AAX_CFieldIndex index)
 
 } // namespace
 
-void AAX_CALLBACK AAXWrapper_ProcessProc(void* const instancesBegin[], const void* instancesEnd)
+void AAX_CALLBACK AAXWrapper_ProcessProc(void* const instancesBegin[], const void* instancesEnd) noexcept
 {
     if (instancesBegin == nullptr || instancesEnd == nullptr)
         return;

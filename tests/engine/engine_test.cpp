@@ -33,8 +33,6 @@ const FUID kInstrumentId{HALVO2_INSTRUMENT_PROCESSOR_UID};
 const FUID kFxId{HALVO2_FX_PROCESSOR_UID};
 const FUID kUnknownClassId{0x01234567, 0x89ABCDEF, 0x01234567, 0x89ABCDEF};
 
-using InitProc = bool(PLUGIN_API*)();
-
 // The module, loaded by full path the way a host loads it.
 class EngineLibrary {
 public:
@@ -238,8 +236,8 @@ protected:
     {
         ASSERT_TRUE(library_.open()) << "cannot load " << library_.path();
         auto getFactory = library_.function<GetFactoryProc>("GetPluginFactory");
-        initDll_ = library_.function<InitProc>("InitDll");
-        exitDll_ = library_.function<InitProc>("ExitDll");
+        initDll_ = library_.function<InitDllProc>("InitDll");
+        exitDll_ = library_.function<ExitDllProc>("ExitDll");
         ASSERT_NE(getFactory, nullptr);
         ASSERT_NE(initDll_, nullptr);
         ASSERT_NE(exitDll_, nullptr);
@@ -281,8 +279,8 @@ protected:
 
     EngineLibrary library_;
     IPluginClassFactory* factory_ = nullptr;
-    InitProc initDll_ = nullptr;
-    InitProc exitDll_ = nullptr;
+    InitDllProc initDll_ = nullptr;
+    ExitDllProc exitDll_ = nullptr;
     TestHost host_;
 };
 
@@ -297,8 +295,8 @@ TEST(EngineModule, InitAndExitArePairedAndAnUnmatchedExitFails)
 {
     EngineLibrary library;
     ASSERT_TRUE(library.open());
-    auto initDll = library.function<InitProc>("InitDll");
-    auto exitDll = library.function<InitProc>("ExitDll");
+    auto initDll = library.function<InitDllProc>("InitDll");
+    auto exitDll = library.function<ExitDllProc>("ExitDll");
     ASSERT_NE(initDll, nullptr);
     ASSERT_NE(exitDll, nullptr);
     EXPECT_FALSE(exitDll());

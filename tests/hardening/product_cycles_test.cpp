@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/aax/AAX_EntryPoints.h"
 #include "tests/hardening/common_files.h"
 #include "tests/hardening/engine_journal.h"
 #include "tests/hardening/process_counters.h"
@@ -22,7 +23,6 @@
 namespace {
 
 using namespace halvo::test;
-using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
 
 // About 20 ms a cycle under Wine and 7 ms under AddressSanitizer: 500
 // cycles stay within seconds.
@@ -47,10 +47,10 @@ TEST(ProductLoadCycles, EachCycleLoadsTheEngineOnceAndUnloadsItAtDetachLeavingNo
         {
             Library product(systemPath(HALVO_PRODUCT));
             ASSERT_TRUE(product.loaded());
-            const auto startup = product.function<StartupFn>("ACFStartup");
-            const auto shutdown = product.function<StartupFn>("ACFShutdown");
-            const auto canUnloadNow = product.function<StartupFn>("ACFCanUnloadNow");
-            const auto registerPlugin = product.function<host::ACFRegisterPluginFn>("ACFRegisterPlugin");
+            const auto startup = product.function<ACFStartupProc>("ACFStartup");
+            const auto shutdown = product.function<ACFShutdownProc>("ACFShutdown");
+            const auto canUnloadNow = product.function<ACFCanUnloadNowProc>("ACFCanUnloadNow");
+            const auto registerPlugin = product.function<ACFRegisterPluginProc>("ACFRegisterPlugin");
             ASSERT_TRUE(startup && shutdown && canUnloadNow && registerPlugin);
 
             host::RecordingHost host;

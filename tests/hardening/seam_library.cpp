@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-namespace hardening {
+#include "platform/aax/AAX_EntryPoints.h"
 
-using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
+namespace hardening {
 
 SeamLibrary::SeamLibrary(const std::string& commonFilesFolder)
 {
@@ -59,25 +59,25 @@ Steinberg::IPluginClassFactory* SeamLibrary::getPluginFactory() const
 
 AAX_Result SeamLibrary::startup(AAX_IACFUnknown* host) const
 {
-    const auto fn = entry<StartupFn>("ACFStartup");
+    const auto fn = entry<ACFStartupProc>("ACFStartup");
     return fn != nullptr ? fn(host) : AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result SeamLibrary::shutdown(AAX_IACFUnknown* host) const
 {
-    const auto fn = entry<StartupFn>("ACFShutdown");
+    const auto fn = entry<ACFShutdownProc>("ACFShutdown");
     return fn != nullptr ? fn(host) : AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result SeamLibrary::canUnloadNow() const
 {
-    const auto fn = entry<StartupFn>("ACFCanUnloadNow");
+    const auto fn = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
     return fn != nullptr ? fn(nullptr) : AAX_ERROR_NULL_OBJECT;
 }
 
 host::RegistrationRecord SeamLibrary::registerWith(host::RecordingHost& host) const
 {
-    const auto fn = entry<host::ACFRegisterPluginFn>("ACFRegisterPlugin");
+    const auto fn = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
     if (fn == nullptr)
         return {};
     return host::RegisterWith(host, fn);

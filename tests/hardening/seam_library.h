@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostInstances.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "tests/factory_entry/seam_abi.h"
 #include "tests/hardening/engine_journal.h"

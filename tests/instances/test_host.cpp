@@ -18,7 +18,7 @@ std::atomic<int> gFactoryCalls{0};
 // The wrapper's hooks, switchable by the tests.
 AAXWrapper_PluginDescription* GetPluginDescription() noexcept { return gDescription.load(); }
 
-HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory()
+HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory() noexcept
 {
     ++gFactoryCalls;
     Steinberg::IPluginClassFactory* factory = gFactory.load();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostInstances.h"
 #include "platform/aaxwrapper/aaxwrapper_layout.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "shell/description.h"

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/aax/AAX_EntryPoints.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
 #include "tools/host/instance_host.h"
 #include "tools/host/plugin_library.h"
@@ -37,8 +38,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
-using InitProc = bool(PLUGIN_API*)();
 
 constexpr char kInstrumentId[] = "com.tolm.halvo2.AAX";
 constexpr char kFxId[] = "com.tolm.halvo2FX.AAX";
@@ -188,9 +187,9 @@ public:
             ADD_FAILURE() << error;
             return;
         }
-        startup_ = library_->function<StartupFn>("ACFStartup");
-        shutdown_ = library_->function<StartupFn>("ACFShutdown");
-        register_ = library_->function<host::ACFRegisterPluginFn>("ACFRegisterPlugin");
+        startup_ = library_->function<ACFStartupProc>("ACFStartup");
+        shutdown_ = library_->function<ACFShutdownProc>("ACFShutdown");
+        register_ = library_->function<ACFRegisterPluginProc>("ACFRegisterPlugin");
         factory_ = library_->function<Steinberg::GetFactoryProc>("GetPluginFactory");
         if (startup_ == nullptr || shutdown_ == nullptr || register_ == nullptr || factory_ == nullptr) {
             ADD_FAILURE() << "the product lacks an entry point";
@@ -229,9 +228,9 @@ public:
 private:
     std::unique_ptr<host::PluginLibrary> library_;
     host::RecordingHost host_;
-    StartupFn startup_ = nullptr;
-    StartupFn shutdown_ = nullptr;
-    host::ACFRegisterPluginFn register_ = nullptr;
+    ACFStartupProc startup_ = nullptr;
+    ACFShutdownProc shutdown_ = nullptr;
+    ACFRegisterPluginProc register_ = nullptr;
     Steinberg::GetFactoryProc factory_ = nullptr;
     host::RegistrationRecord record_;
 };
@@ -267,8 +266,8 @@ void* loadedModuleSymbol(const std::string& modulePath, const char* name)
 // own exports (ExitDll until it refuses, then as many InitDll again).
 int openEngineInitialisations(const std::string& modulePath)
 {
-    auto initDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "InitDll"));
-    auto exitDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "ExitDll"));
+    auto initDll = reinterpret_cast<Steinberg::InitDllProc>(loadedModuleSymbol(modulePath, "InitDll"));
+    auto exitDll = reinterpret_cast<Steinberg::ExitDllProc>(loadedModuleSymbol(modulePath, "ExitDll"));
     if (initDll == nullptr || exitDll == nullptr)
         return -1;
     int open = 0;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/aax/AAX_EntryPoints.h"
 #include "platform/aax/AAX_Exception.h"
 #include "platform/aax/AAX_LiveObjects.h"
 #include "platform/vst3/main/module_entry.h"

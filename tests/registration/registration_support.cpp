@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_EntryPoints.h"
 #include "shell/factory_entry.h"
 
 namespace regtest {
@@ -93,4 +93,4 @@ std::string PropertyList(const std::vector<host::PropertyRecord>& properties)
 // The product's hooks, as the wrapper expects them from the product.
 AAXWrapper_PluginDescription* GetPluginDescription() noexcept { return regtest::gTestDescription; }
 
-HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory() { return nullptr; }
+HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory() noexcept { return nullptr; }

@@ -140,7 +140,7 @@ constinit std::atomic<int> gInitCount{0};
 // Returns the engine's factory with one reference added for the caller, who
 // gives it back with releaseReference(). Never null. Any thread, any time
 // while the module is loaded; InitDll is not required first.
-HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory()
+HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory() noexcept
 {
     engine::gFactory.addReference();
     return &engine::gFactory;
@@ -148,7 +148,7 @@ HALVO_EXPORT Steinberg::IPluginClassFactory* PLUGIN_API GetPluginFactory()
 
 // Counts a module initialisation; always succeeds (the engine has nothing to
 // set up). Any thread.
-HALVO_EXPORT bool PLUGIN_API InitDll()
+HALVO_EXPORT bool PLUGIN_API InitDll() noexcept
 {
     engine::journal::step("InitDll");
     ++engine::gInitCount;
@@ -156,7 +156,7 @@ HALVO_EXPORT bool PLUGIN_API InitDll()
 }
 
 // Ends one initialisation made by InitDll; false when none is open. Any thread.
-HALVO_EXPORT bool PLUGIN_API ExitDll()
+HALVO_EXPORT bool PLUGIN_API ExitDll() noexcept
 {
     engine::journal::exitDll(engine::gFactory.references());
     int count = engine::gInitCount.load();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostInstances.h"
 #include "tools/host/registration_record.h"
 
 namespace host {

@@ -31,10 +31,10 @@ bool StartPlugin(const std::string& path, RecordingHost& host, StartedPlugin& pl
         return false;
     }
     StartedPlugin loaded;
-    loaded.startup = library->function<StartupFn>("ACFStartup");
-    loaded.registerPlugin = library->function<ACFRegisterPluginFn>("ACFRegisterPlugin");
-    loaded.shutdown = library->function<StartupFn>("ACFShutdown");
-    loaded.canUnloadNow = library->function<StartupFn>("ACFCanUnloadNow");
+    loaded.startup = library->function<ACFStartupProc>("ACFStartup");
+    loaded.registerPlugin = library->function<ACFRegisterPluginProc>("ACFRegisterPlugin");
+    loaded.shutdown = library->function<ACFShutdownProc>("ACFShutdown");
+    loaded.canUnloadNow = library->function<ACFCanUnloadNowProc>("ACFCanUnloadNow");
     std::string missing;
     for (const auto& [name, found] : {std::pair<const char*, bool>{"ACFStartup", loaded.startup != nullptr},
                                       {"ACFRegisterPlugin", loaded.registerPlugin != nullptr},

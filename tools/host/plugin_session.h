@@ -5,19 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "platform/aax/AAX_EntryPoints.h"
 #include "tools/host/plugin_library.h"
 #include "tools/host/recording_host.h"
 
 namespace host {
 
-using StartupFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*);
-
 struct StartedPlugin {
     std::unique_ptr<PluginLibrary> library; // unloads the library when destroyed
-    StartupFn startup = nullptr;
-    ACFRegisterPluginFn registerPlugin = nullptr;
-    StartupFn shutdown = nullptr;
-    StartupFn canUnloadNow = nullptr; // optional export
+    ACFStartupProc startup = nullptr;
+    ACFRegisterPluginProc registerPlugin = nullptr;
+    ACFShutdownProc shutdown = nullptr;
+    ACFCanUnloadNowProc canUnloadNow = nullptr; // optional export
     AAX_Result started = AAX_SUCCESS;
 };
 

@@ -494,7 +494,7 @@ RegistrationRecord RecordingHost::record() const
     return r;
 }
 
-RegistrationRecord RegisterWith(RecordingHost& host, ACFRegisterPluginFn registerPlugin)
+RegistrationRecord RegisterWith(RecordingHost& host, ACFRegisterPluginProc registerPlugin)
 {
     AAX_IACFUnknown* registration = nullptr;
     const AAX_Result result = registerPlugin(host.hostObject(), &registration);

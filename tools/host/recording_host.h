@@ -7,7 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_EntryPoints.h"
+#include "platform/aax/AAX_HostRegistration.h"
 #include "tools/host/registration_record.h"
 
 namespace host {
@@ -66,10 +67,8 @@ private:
     std::unique_ptr<Objects> objects_;
 };
 
-using ACFRegisterPluginFn = AAX_Result(AAX_CALLBACK*)(AAX_IACFUnknown*, AAX_IACFUnknown**);
-
 // Calls registerPlugin against host, releases the interface handed back and
 // returns the record with the registration's result filled in.
-RegistrationRecord RegisterWith(RecordingHost& host, ACFRegisterPluginFn registerPlugin);
+RegistrationRecord RegisterWith(RecordingHost& host, ACFRegisterPluginProc registerPlugin);
 
 } // namespace host

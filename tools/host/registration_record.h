@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/aax/AAX_HostABI.h"
+#include "platform/aax/AAX_HostRegistration.h"
 
 namespace host {
 

@@ -11,9 +11,6 @@
 namespace VST3::Hosting {
 namespace {
 
-using InitDllProc = bool(PLUGIN_API*)();
-using ExitDllProc = bool(PLUGIN_API*)();
-
 template <class Fn>
 Fn exported(void* library, const char* name)
 {
@@ -54,7 +51,7 @@ Module::Ptr Module::openFromPath(const std::string& path, std::string& errorDesc
         errorDescription = "The dll does not export the required 'GetPluginFactory' function";
         return {};
     }
-    if (const auto initDll = exported<InitDllProc>(module->library_, "InitDll")) {
+    if (const auto initDll = exported<Steinberg::InitDllProc>(module->library_, "InitDll")) {
         if (!initDll()) {
             errorDescription = "Calling 'InitDll' failed";
             return {};
@@ -82,7 +79,7 @@ Module::~Module()
     if (pluginFactory_ != nullptr)
         pluginFactory_->releaseReference();
     if (library_ != nullptr) {
-        if (const auto exitDll = exported<ExitDllProc>(library_, "ExitDll"))
+        if (const auto exitDll = exported<Steinberg::ExitDllProc>(library_, "ExitDll"))
             exitDll();
         Library::unload(library_);
     }

@@ -51,7 +51,7 @@ int initCount()
     return gInitCount;
 }
 
-void* moduleHandle()
+void* moduleHandle() noexcept
 {
 #if !defined(_WIN32)
     if (gModuleHandle == nullptr) {
@@ -64,12 +64,12 @@ void* moduleHandle()
     return gModuleHandle;
 }
 
-bool processIsTerminating() { return gProcessTerminating; }
+bool processIsTerminating() noexcept { return gProcessTerminating; }
 
 } // namespace Steinberg::ModuleEntry
 
 // The count's lock may throw (std::system_error); nothing leaves an entry point.
-HALVO_EXPORT bool PLUGIN_API InitDll()
+HALVO_EXPORT bool PLUGIN_API InitDll() noexcept
 {
     try {
         return Steinberg::ModuleEntry::initModule();
@@ -78,7 +78,7 @@ HALVO_EXPORT bool PLUGIN_API InitDll()
     }
 }
 
-HALVO_EXPORT bool PLUGIN_API ExitDll()
+HALVO_EXPORT bool PLUGIN_API ExitDll() noexcept
 {
     try {
         return Steinberg::ModuleEntry::deinitModule();
@@ -90,7 +90,7 @@ HALVO_EXPORT bool PLUGIN_API ExitDll()
 #if defined(_WIN32)
 // Runs before the runtime's own teardown of this DLL, so exit handlers
 // registered with atexit already see the flag.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) noexcept
 {
     if (reason == DLL_PROCESS_ATTACH)
         Steinberg::ModuleEntry::gModuleHandle = instance;

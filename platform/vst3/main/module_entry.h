@@ -19,18 +19,18 @@ int initCount();
 
 // The library's own instance handle (HINSTANCE on Windows, the handle of
 // the shared object elsewhere); null before the library was attached.
-void* moduleHandle();
+void* moduleHandle() noexcept;
 
 // True once the system detaches this library because the process is
 // ending (Windows: DLL_PROCESS_DETACH with a non-null reserved argument).
 // Libraries loaded after this one may already be finalised then, so exit
 // handlers must not call into them. Always false on the native build.
-bool processIsTerminating();
+bool processIsTerminating() noexcept;
 
 } // namespace Steinberg::ModuleEntry
 
 // VST3 module entry points of this library. They share their count with
 // ACFStartup and ACFShutdown. Return true on success, false on failure;
 // never throw. Any thread.
-HALVO_EXPORT bool PLUGIN_API InitDll();
-HALVO_EXPORT bool PLUGIN_API ExitDll();
+HALVO_EXPORT bool PLUGIN_API InitDll() noexcept;
+HALVO_EXPORT bool PLUGIN_API ExitDll() noexcept;

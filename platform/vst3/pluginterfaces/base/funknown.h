@@ -108,10 +108,10 @@ static_assert(sizeof(FUID) == 16, "FUID is exactly the 16 ID bytes");
 // addReference (addRef), releaseReference (release).
 class FUnknown {
 public:
-    // Sets *obj to the interface iid with one reference added and returns
-    // kResultOk, or sets *obj to null and returns kNoInterface.
+    // Any thread. Sets *obj to the interface iid with one reference added and
+    // returns kResultOk, or sets *obj to null and returns kNoInterface.
     virtual tresult PLUGIN_API findInterface(const TUID iid, void** obj) = 0;
-    // Reference counting; each returns the new count.
+    // Any thread. Reference counting; each returns the new count.
     virtual uint32 PLUGIN_API addReference() = 0;
     virtual uint32 PLUGIN_API releaseReference() = 0;
 

@@ -8,6 +8,9 @@ namespace Steinberg {
 class IBStream : public FUnknown {
 public:
     enum IStreamSeekMode : int32 { kIBSeekSet = 0, kIBSeekCur, kIBSeekEnd };
+    // The thread of the call that hands the stream over, for that call only
+    // (this project's wrapper hands over none: no state is kept). Each returns
+    // kResultOk, or an error when nothing could be read, written or moved.
     virtual tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead = nullptr) = 0;
     virtual tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten = nullptr) = 0;
     virtual tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result = nullptr) = 0;

@@ -54,16 +54,36 @@ static_assert(offsetof(ProcessData, inputs) == 24, "ProcessData layout");
 static_assert(offsetof(ProcessData, inputEvents) == 56, "ProcessData layout");
 static_assert(offsetof(ProcessData, processContext) == 72, "ProcessData layout");
 
+// "The wrapper" below is this project's AAX wrapper.
 class IAudioProcessor : public FUnknown {
 public:
+    // Host's main thread, while inactive. kResultOk (kResultTrue) when the
+    // plug-in takes the arrangements, kResultFalse when it does not; the
+    // wrapper then makes no instance.
     virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                   SpeakerArrangement* outputs, int32 numOuts) = 0;
+    // Host's main thread. kResultOk with arr set, kInvalidArgument for a bus
+    // that does not exist.
     virtual tresult PLUGIN_API getBusArrangement(int32 dir, int32 index, SpeakerArrangement& arr) = 0;
+    // Host's main thread. kResultTrue when the plug-in processes samples of
+    // that size, else kResultFalse; the wrapper needs kSample32.
     virtual tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
+    // Host's main thread. The plug-in's delay in samples, 0 for none; the
+    // wrapper reads it once processing has started and tells the host.
     virtual uint32 PLUGIN_API getLatencySamples() = 0;
+    // Host's main thread, while inactive. kResultOk, or an error, then the
+    // plug-in is not activated.
     virtual tresult PLUGIN_API setupProcessing(ProcessSetup& setup) = 0;
+    // Between setActive(true) and setActive(false); the wrapper calls it on
+    // the host's main thread. kResultOk, or an error that the wrapper does
+    // not hold against the plug-in (many do not implement it).
     virtual tresult PLUGIN_API setProcessing(TBool state) = 0;
+    // Real-time thread, between setProcessing(true) and setProcessing(false);
+    // numSamples 0 is a flush. kResultOk or an error, then the outputs are
+    // not used (the wrapper writes silence in their place).
     virtual tresult PLUGIN_API process(ProcessData& data) = 0;
+    // Host's main thread. The tail in samples, 0 for none; not read by the
+    // wrapper.
     virtual uint32 PLUGIN_API getTailSamples() = 0;
 
     static constexpr FUID iid{0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D};

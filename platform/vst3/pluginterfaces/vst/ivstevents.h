@@ -107,10 +107,16 @@ struct Event {
 static_assert(offsetof(Event, noteOn) == 24, "Event union starts at 24");
 static_assert(sizeof(Event) == 48, "Event layout");
 
+// Every method: real-time thread, within the process() call that was given
+// the list.
 class IEventList : public FUnknown {
 public:
+    // The events in the list; a host's input list is in sample offset order.
     virtual int32 PLUGIN_API getEventCount() = 0;
+    // kResultOk with e set, kInvalidArgument for an index out of range.
     virtual tresult PLUGIN_API getEvent(int32 index, Event& e) = 0;
+    // kResultOk with a copy of e added, kResultFalse when the list is full
+    // (e is dropped).
     virtual tresult PLUGIN_API addEvent(Event& e) = 0;
 
     static constexpr FUID iid{0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44};

@@ -1,7 +1,7 @@
 // Parameter changes of one process() call: a list of queues, one per
 // parameter, each holding the points (sample offset, normalised value) of
 // that parameter within the block. The host passes one list in and one list
-// out on every call.
+// out on every call. Every method: real-time thread, within that call.
 #pragma once
 
 #include "platform/vst3/pluginterfaces/base/funknown.h"
@@ -12,6 +12,7 @@ namespace Steinberg::Vst {
 class IParamValueQueue : public FUnknown {
 public:
     virtual ParamID PLUGIN_API getParameterId() = 0;
+    // The points in the queue, in sample offset order.
     virtual int32 PLUGIN_API getPointCount() = 0;
     // kResultOk with the point at index, else kResultFalse.
     virtual tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0;
