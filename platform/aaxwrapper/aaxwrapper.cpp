@@ -38,6 +38,19 @@ bool findClassInfo(IPluginClassFactory* factory, const TUID cid, PClassInfo& out
     return false;
 }
 
+// One call into the plug-in while it is taken down. An exception it throws
+// ends that call, not the teardown: the rest must still run and give back
+// every reference, and teardown runs in destructors and in the host's
+// Release, where nothing may escape.
+template <class Step>
+void tearDownStep(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 AAXWrapper::AAXWrapper(AAXWrapper_EffectDescription& effect)
@@ -227,35 +240,35 @@ AAX_Result AAXWrapper::startProcessing(double sampleRate, std::int32_t maxSample
     return AAX_SUCCESS;
 }
 
-void AAXWrapper::stopProcessing()
+void AAXWrapper::stopProcessing() noexcept
 {
     if (!active_)
         return;
     running_.store(false);
     while (callbacksInside_.load() != 0)
         std::this_thread::yield();
-    processor_->setProcessing(0);
-    component_->setActive(0);
+    tearDownStep([&] { processor_->setProcessing(0); });
+    tearDownStep([&] { component_->setActive(0); });
     active_ = false;
 }
 
-void AAXWrapper::terminate()
+void AAXWrapper::terminate() noexcept
 {
     stopProcessing();
     if (connected_) {
-        componentConnection_->disconnect(controllerConnection_.get());
-        controllerConnection_->disconnect(componentConnection_.get());
+        tearDownStep([&] { componentConnection_->disconnect(controllerConnection_.get()); });
+        tearDownStep([&] { controllerConnection_->disconnect(componentConnection_.get()); });
         connected_ = false;
     }
     componentConnection_.reset();
     controllerConnection_.reset();
     if (controller_ && controllerInitialized_)
-        controller_->terminate();
+        tearDownStep([&] { controller_->terminate(); });
     controllerInitialized_ = false;
     controller_.reset();
     processor_.reset();
     if (component_ && componentInitialized_)
-        component_->terminate();
+        tearDownStep([&] { component_->terminate(); });
     componentInitialized_ = false;
     component_.reset();
     hostContext_.reset();

@@ -47,11 +47,12 @@ public:
     AAX_Result startProcessing(double sampleRate, std::int32_t maxSamples);
     // Stops processing and deactivates; waits for a running callback to
     // end first. Host's thread.
-    void stopProcessing();
+    void stopProcessing() noexcept;
     // Ends the VST3 side: stops processing, disconnects, terminates and
     // releases controller and processor, gives back the factory reference.
+    // A plug-in call that throws is passed over and the rest still done.
     // Later callbacks write silence. Host's thread; idempotent.
-    void terminate();
+    void terminate() noexcept;
 
     // One audio callback for the instance whose context (field pointers by
     // field number) is context. Real-time thread.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace Steinberg;
@@ -77,6 +78,8 @@ tresult PLUGIN_API Processor::terminate()
 {
     factory_.log("P.terminate");
     terminated = true;
+    if (factory_.behaviour().throwOnTeardown)
+        throw std::runtime_error("processor terminate");
     return kResultOk;
 }
 
@@ -98,6 +101,8 @@ tresult PLUGIN_API Processor::setActive(TBool state)
     if (insideProcess.load())
         stoppedDuringProcess = true;
     active = state != 0;
+    if (state == 0 && factory_.behaviour().throwOnTeardown)
+        throw std::runtime_error("setActive(0)");
     return kResultOk;
 }
 
@@ -125,6 +130,8 @@ tresult PLUGIN_API Processor::setProcessing(TBool state)
     if (insideProcess.load())
         stoppedDuringProcess = true;
     processing = state != 0;
+    if (state == 0 && factory_.behaviour().throwOnTeardown)
+        throw std::runtime_error("setProcessing(0)");
     return kResultOk;
 }
 
@@ -261,6 +268,8 @@ tresult PLUGIN_API Controller::terminate()
 {
     factory_.log("C.terminate");
     terminated = true;
+    if (factory_.behaviour().throwOnTeardown)
+        throw std::runtime_error("controller terminate");
     return kResultOk;
 }
 

@@ -33,6 +33,7 @@ struct Behaviour {
     bool connectionPoints = true;
     bool refuseLayout = false;
     bool processFails = false;
+    bool throwOnTeardown = false;     // setProcessing(0), setActive(0) and both terminates throw
     int echoBusOffset = 0;            // echoed events go to event bus busIndex + this
     Steinberg::uint32 latency = 0;
     // Note-ons added to event output bus 0 at these offsets in every process

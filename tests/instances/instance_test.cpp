@@ -199,6 +199,28 @@ TEST_F(InstanceLifecycle, ReleaseWithoutUninitializeStillTakesThePlugInDown)
     // TearDown checks the processor was stopped, terminated and released.
 }
 
+TEST_F(InstanceLifecycle, APlugInThatThrowsWhileTakenDownIsStillTakenDownAndReleased)
+{
+    fake::Behaviour behaviour;
+    behaviour.throwOnTeardown = true;
+    use(makeEffect(2, 2), behaviour);
+    for (bool uninitializeFirst : {true, false}) {
+        AAX_IEffectParameters* parameters = ParametersCreatorForEffect(0)();
+        ASSERT_NE(nullptr, parameters);
+        testhost::HostController host;
+        ASSERT_EQ(AAX_SUCCESS, parameters->Initialize(&host));
+        if (uninitializeFirst) {
+            EXPECT_EQ(AAX_SUCCESS, parameters->Uninitialize());
+        }
+        EXPECT_EQ(0u, parameters->Release()); // the host's Release: nothing may escape it
+        EXPECT_EQ(1u, host.refs.load()) << "the host controller was not given back";
+    }
+    const std::vector<std::string> journal = factory_->journal();
+    EXPECT_EQ(2, std::count(journal.begin(), journal.end(), "P.terminate"));
+    EXPECT_EQ(2, std::count(journal.begin(), journal.end(), "C.terminate"));
+    // TearDown: every reference back, nothing left connected.
+}
+
 TEST_F(InstanceLifecycle, InitializeRefusesMissingOrUnusableHostValues)
 {
     use(makeEffect(2, 2));
@@ -261,6 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoController", with([](fake::Behaviour& b) { b.controllerCreatable = false; }), false, 0, 1},
         RefusalCase{"ControllerInitializeFails", with([](fake::Behaviour& b) { b.controllerInitializeFails = true; }), false, 0, 1},
         RefusalCase{"FactoryThrows", with([](fake::Behaviour& b) { b.throwOnCreate = true; }), false, 0, 1},
+        RefusalCase{"RefusedLayoutAndATeardownThatThrows", with([](fake::Behaviour& b) {
+                        b.refuseLayout = true;
+                        b.throwOnTeardown = true;
+                    }),
+                    false, 0, 1},
         RefusalCase{"NoFactory", {}, true, 0, 1},
         RefusalCase{"IndexOfTheEndEntry", {}, false, 1, 0},
         RefusalCase{"IndexPastTheEndEntry", {}, false, 2, 0},
