@@ -29,3 +29,22 @@ function(halvo_add_gtest name)
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${arg_PROPERTIES})
 endfunction()
+
+# halvo_add_export_test(NAME TARGET)
+# A test that TARGET's file exports exactly the names in the target's
+# HALVO_EXPORTS property, each once, and nothing without a name: read with
+# objdump -p from the PE file on the Windows build, with nm -D from the
+# shared object natively (cmake/check_exports.cmake).
+function(halvo_add_export_test name target)
+  if(WIN32)
+    set(format pe)
+    set(tool ${CMAKE_OBJDUMP})
+  else()
+    set(format elf)
+    set(tool ${CMAKE_NM})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DFORMAT=${format} -DTOOL=${tool}
+            "-DEXPECTED=$<JOIN:$<TARGET_PROPERTY:${target},HALVO_EXPORTS>,$<COMMA>>"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+endfunction()
