@@ -17,6 +17,16 @@ else()
 endif()
 include(GoogleTest)
 
+# The common program files folder that the shipped product's own query finds
+# is one for the whole build: Wine's registry value CommonFilesDir on Windows,
+# the fixed HALVO_NATIVE_COMMON_FILES_DIR natively. Every test that takes it
+# over holds this ctest resource lock.
+if(WIN32)
+  set(HALVO_COMMON_FILES_LOCK wine_registry)
+else()
+  set(HALVO_COMMON_FILES_LOCK common_files_dir)
+endif()
+
 # halvo_add_gtest(NAME SOURCES ... [LIBS ...] [PROPERTIES ...])
 # One test executable; its cases are listed when ctest runs (under Wine on
 # the Windows build, through the cross-compiling emulator).
