@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
-#include "tests/factory_entry/seam_abi.h"
-#include "tests/modules/support.h"
+#include "tests/support/seam_abi.h"
+#include "tests/support/support.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
-#include "tests/modules/support.h"
+#include "tests/support/support.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tests/modules/support.h"
+#include "tests/support/support.h"
 
 namespace hardening {
 

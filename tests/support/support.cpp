@@ -1,5 +1,5 @@
 // Test support for the loader tests; see support.h.
-#include "tests/modules/support.h"
+#include "tests/support/support.h"
 
 #include <gtest/gtest.h>
 
