@@ -1,10 +1,13 @@
-// Test support shared by the loader tests: where the built test modules
-// and binaries are, private temp folders, installing a module where the
-// product looks for it, the trace file (module journal plus captured
-// stderr), loading libraries by path and running helper processes.
+// Test support shared by the suites and the benchmarks: where the built test
+// modules and binaries are, private temp folders, installing a module where
+// the product looks for it, the common program files folder taken over for a
+// test, the trace file (module journal plus captured stderr) and plain
+// stderr capture, loading libraries by path, running helper processes, and
+// the factory entry's error texts.
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,11 @@ std::string builtModule(TestModule module);
 inline constexpr char kSeparator = '\\';
 #else
 inline constexpr char kSeparator = '/';
+#endif
+
+#if defined(_WIN32)
+// UTF-16 from UTF-8, for the system's wide calls.
+std::wstring widen(const std::string& utf8);
 #endif
 
 // A fresh folder of its own (UTF-8, system form), removed with everything
@@ -52,6 +60,60 @@ std::string modulePathUnder(const std::string& commonFilesFolder);
 // module path.
 std::string installModule(const std::string& commonFilesFolder, TestModule module, bool bundle = false);
 
+// The common program files folder as the shipped product's own query finds
+// it: the shell's folder on Windows (in the ANSI code page), the build's
+// fixed folder natively. Empty when the shell cannot say.
+std::string systemCommonFilesFolder();
+
+// The system's common program files folder taken over for one test, so that
+// the shipped product, with its own folder query, finds what the test puts
+// there: on Windows the registry value CommonFilesDir (which the shell reads)
+// points at a folder "Common Files" in a private temp folder; natively the
+// build's fixed folder is moved aside. The folder does not exist until the
+// test makes it. Both are put back afterwards. Both are shared by the whole
+// build, so the tests that use this hold the ctest resource lock
+// HALVO_COMMON_FILES_LOCK (cmake/HalvoTesting.cmake).
+class CommonFilesTakeover {
+public:
+    CommonFilesTakeover();
+    ~CommonFilesTakeover();
+    CommonFilesTakeover(const CommonFilesTakeover&) = delete;
+    CommonFilesTakeover& operator=(const CommonFilesTakeover&) = delete;
+
+    // The folder the product now finds (UTF-8, system form).
+    const std::string& path() const { return path_; }
+#if defined(_WIN32)
+    // Points the registry value at another folder (UTF-8). Natively the
+    // folder is fixed when the project is configured.
+    void pointAt(const std::string& folder);
+#endif
+
+private:
+    std::string path_;
+#if defined(_WIN32)
+    TempDir temp_;
+    void* key_ = nullptr; // HKEY
+    std::wstring saved_;
+    bool hadValue_ = false;
+#else
+    std::string aside_;
+    bool movedAside_ = false;
+#endif
+};
+
+// This process's standard error stream (the C runtime's and the system's
+// handle alike) appended to a file while it lives, and put back after.
+class StderrRedirect {
+public:
+    explicit StderrRedirect(const std::string& file); // fails the current test when file cannot be opened
+    ~StderrRedirect();
+    StderrRedirect(const StderrRedirect&) = delete;
+    StderrRedirect& operator=(const StderrRedirect&) = delete;
+
+private:
+    int savedStderr_ = -1;
+};
+
 // The trace of one test: a file in which the test modules journal every
 // step (HALVO_TEST_JOURNAL points at it) and into which this process's
 // stderr is appended while the trace lives, so that the order of module
@@ -69,16 +131,35 @@ public:
 
 private:
     std::string file_;
-    int savedStderr_ = -1;
+    std::optional<StderrRedirect> redirect_;
     std::string::size_type seen_ = 0;
 };
 
-// A dynamic library loaded by full path (LoadLibraryW / dlopen), freed when
-// closed or destroyed.
+// Everything written to this process's standard error stream while it
+// lives (the product's C runtime writes to the same stream), in a file of
+// its own.
+class StderrCapture {
+public:
+    StderrCapture();
+    // Stops capturing and returns what was written.
+    std::string text();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+private:
+    TempDir folder_;
+    std::string file_;
+    std::optional<StderrRedirect> redirect_;
+    std::string text_;
+};
+
+// A dynamic library loaded by full path (system form; LoadLibraryW /
+// dlopen), freed when closed or destroyed.
 class Library {
 public:
     explicit Library(const std::string& path); // fails the current test when it cannot load
     ~Library();
+    const std::string& path() const { return path_; }
     void* symbol(const char* name) const;
     template <class Fn>
     Fn function(const char* name) const
@@ -86,13 +167,25 @@ public:
         return reinterpret_cast<Fn>(symbol(name));
     }
     bool loaded() const { return handle_ != nullptr; }
+    // Loads it again after close(); does nothing while it is loaded. Returns
+    // loaded(); a failure fails the current test.
+    bool open();
     void close();
+    // True while the system still holds the library in this process, through
+    // this handle or any other.
+    bool resident() const;
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
 private:
+    std::string path_;
     void* handle_ = nullptr;
 };
+
+// An export of the library that this process holds loaded from path (system
+// form); null when nothing is loaded from there, or it lacks the export. The
+// lookup takes no reference: whoever loaded the library keeps it loaded.
+void* loadedSymbol(const std::string& path, const char* name);
 
 // Runs exe with args, inheriting the environment, and returns its exit
 // code (-1 when it could not be started).
@@ -100,8 +193,17 @@ int runProcess(const std::string& exe, const std::vector<std::string>& args);
 
 void setEnvironment(const char* name, const std::string& value);
 
+// The factory entry's error line is kErrorLinePrefix and an error text
+// (tests/CMakeLists.txt gives the prefix to the host-run script as well).
+inline constexpr char kErrorLinePrefix[] = HALVO_ERROR_LINE_PREFIX;
 // The error line of the factory entry for an error text.
 std::string errorLine(const std::string& text);
+// The factory entry's error texts.
+inline constexpr char kFolderQueryFailed[] = "the common program files folder could not be queried";
+inline constexpr char kNoExceptionMessage[] = "an exception without a message was raised while loading the module";
+// For a common program files folder of length bytes, too long for the
+// module path.
+std::string folderTooLongText(std::size_t length);
 // The module hosting's error text when nothing can be loaded at
 // libraryPath: the system's own wording (Wine's message text for error 126
 // on the Windows build, glibc's dlerror text on the native build).
