@@ -32,14 +32,21 @@ using InitProc = bool(PLUGIN_API*)();
 constexpr char kInstrumentId[] = "com.tolm.halvo2.AAX";
 constexpr char kFxId[] = "com.tolm.halvo2FX.AAX";
 
+using halvo::test::kErrorLinePrefix;
+using halvo::test::kSeparator;
+using halvo::test::loadedModuleSymbol;
+using halvo::test::StderrCapture;
+using halvo::test::systemCommonFilesFolder;
+using halvo::test::systemPath;
+
 fs::path fsPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 // The VST3 folder under the common program files folder, as the product
 // finds it.
 std::string commonVst3Folder()
 {
-    const std::string folder = halvo::test::systemCommonFilesFolder();
-    return folder.empty() ? folder : folder + halvo::test::kSeparator + "VST3";
+    const std::string folder = systemCommonFilesFolder();
+    return folder.empty() ? folder : folder + kSeparator + "VST3";
 }
 
 // Halvo2.vst3 in the common VST3 folder for one test: a copy of the built
@@ -64,7 +71,7 @@ public:
             movedAside_ = true;
         }
         if (builtModule != nullptr)
-            fs::copy_file(fsPath(halvo::test::systemPath(builtModule)), target_, fs::copy_options::overwrite_existing);
+            fs::copy_file(fsPath(systemPath(builtModule)), target_, fs::copy_options::overwrite_existing);
     }
     ~EngineInstallation()
     {
@@ -96,7 +103,7 @@ public:
     Product()
     {
         std::string error;
-        library_ = host::PluginLibrary::open(halvo::test::systemPath(HALVO_PRODUCT), error);
+        library_ = host::PluginLibrary::open(systemPath(HALVO_PRODUCT), error);
         if (!library_) {
             ADD_FAILURE() << error;
             return;
@@ -159,8 +166,8 @@ std::uint32_t referencesOf(Steinberg::FUnknown* object)
 // own exports (ExitDll until it refuses, then as many InitDll again).
 int openEngineInitialisations(const std::string& modulePath)
 {
-    auto initDll = reinterpret_cast<InitProc>(halvo::test::loadedSymbol(modulePath, "InitDll"));
-    auto exitDll = reinterpret_cast<InitProc>(halvo::test::loadedSymbol(modulePath, "ExitDll"));
+    auto initDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "InitDll"));
+    auto exitDll = reinterpret_cast<InitProc>(loadedModuleSymbol(modulePath, "ExitDll"));
     if (initDll == nullptr || exitDll == nullptr)
         return -1;
     int open = 0;
@@ -335,8 +342,7 @@ private:
     std::string all() const
     {
         using JournalFn = std::size_t(PLUGIN_API*)(char*, std::size_t);
-        const auto read =
-            reinterpret_cast<JournalFn>(halvo::test::loadedSymbol(modulePath_, "HalvoTestModuleJournal"));
+        const auto read = reinterpret_cast<JournalFn>(loadedModuleSymbol(modulePath_, "HalvoTestModuleJournal"));
         if (read == nullptr)
             return {};
         std::string text(read(nullptr, 0), '\0');
@@ -480,13 +486,13 @@ TEST_F(ProductWithoutEngine, NoInstanceAndTheErrorLineOnStderr)
 {
     ASSERT_TRUE(product_.loaded());
     for (const char* id : {kInstrumentId, kFxId}) {
-        halvo::test::StderrCapture capture;
+        StderrCapture capture;
         std::string problem;
         std::unique_ptr<host::HostedInstance> instance =
             host::HostedInstance::create(product_.effect(id), host::RunSettings{}, problem);
         const std::string written = capture.text();
         EXPECT_FALSE(instance) << id;
-        EXPECT_EQ(0u, written.find(halvo::test::kErrorLinePrefix)) << id << ": " << written;
+        EXPECT_EQ(0u, written.find(kErrorLinePrefix)) << id << ": " << written;
         EXPECT_NE(std::string::npos, written.find(engine_.modulePath())) << written;
     }
 }

@@ -427,7 +427,7 @@ bool Library::resident() const
 #endif
 }
 
-void* loadedSymbol(const std::string& path, const char* name)
+void* loadedModuleSymbol(const std::string& path, const char* name)
 {
 #if defined(_WIN32)
     HMODULE module = GetModuleHandleW(widen(path).c_str());

@@ -185,7 +185,7 @@ private:
 // An export of the library that this process holds loaded from path (system
 // form); null when nothing is loaded from there, or it lacks the export. The
 // lookup takes no reference: whoever loaded the library keeps it loaded.
-void* loadedSymbol(const std::string& path, const char* name);
+void* loadedModuleSymbol(const std::string& path, const char* name);
 
 // Runs exe with args, inheriting the environment, and returns its exit
 // code (-1 when it could not be started).
