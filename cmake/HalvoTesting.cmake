@@ -17,6 +17,16 @@ else()
 endif()
 include(GoogleTest)
 
+# The common program files folder that the shipped product's own query finds
+# is one for the whole build: Wine's registry value CommonFilesDir on Windows,
+# the fixed HALVO_NATIVE_COMMON_FILES_DIR natively. Every test that takes it
+# over holds this ctest resource lock.
+if(WIN32)
+  set(HALVO_COMMON_FILES_LOCK wine_registry)
+else()
+  set(HALVO_COMMON_FILES_LOCK common_files_dir)
+endif()
+
 # halvo_add_gtest(NAME SOURCES ... [LIBS ...] [PROPERTIES ...])
 # One test executable; its cases are listed when ctest runs (under Wine on
 # the Windows build, through the cross-compiling emulator).
@@ -28,4 +38,23 @@ function(halvo_add_gtest name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${arg_PROPERTIES})
+endfunction()
+
+# halvo_add_export_test(NAME TARGET)
+# A test that TARGET's file exports exactly the names in the target's
+# HALVO_EXPORTS property, each once, and nothing without a name: read with
+# objdump -p from the PE file on the Windows build, with nm -D from the
+# shared object natively (cmake/check_exports.cmake).
+function(halvo_add_export_test name target)
+  if(WIN32)
+    set(format pe)
+    set(tool ${CMAKE_OBJDUMP})
+  else()
+    set(format elf)
+    set(tool ${CMAKE_NM})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DFORMAT=${format} -DTOOL=${tool}
+            "-DEXPECTED=$<JOIN:$<TARGET_PROPERTY:${target},HALVO_EXPORTS>,$<COMMA>>"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
 endfunction()

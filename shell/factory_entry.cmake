@@ -1,7 +1,7 @@
 # GetPluginFactory with its loaded-module holder, and the shell's system
 # calls (the Windows shell, or the native build's stand-ins).
 if(WIN32)
-  add_library(halvo_factory_entry OBJECT factory_entry.cpp system_win.cpp)
+  add_library(halvo_factory_entry OBJECT factory_entry.cpp system_win32.cpp)
   target_link_libraries(halvo_factory_entry PUBLIC shell32)
 else()
   add_library(halvo_factory_entry OBJECT factory_entry.cpp system_posix.cpp)

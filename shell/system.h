@@ -1,5 +1,5 @@
 // The system calls of the shell, behind one small face with one file per
-// platform: system_win.cpp (the Windows shell and code pages) and
+// platform: system_win32.cpp (the Windows shell and code pages) and
 // system_posix.cpp (the native build's stand-ins).
 #pragma once
 

@@ -15,8 +15,8 @@
 
 #include "bench/support/ratio_report.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
-#include "tests/factory_entry/seam_abi.h"
-#include "tests/modules/support.h"
+#include "tests/support/seam_abi.h"
+#include "tests/support/support.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "platform/vst3/pluginterfaces/vst/ivsthostapplication.h"
 #include "platform/vst3/pluginterfaces/vst/ivstmessage.h"
 #include "shell/class_ids.h"
-#include "tests/factory_entry/seam_abi.h"
-#include "tests/modules/support.h"
+#include "tests/support/seam_abi.h"
+#include "tests/support/support.h"
 #include "tools/host/recording_host.h"
 
 namespace {

@@ -17,95 +17,21 @@
 #include "platform/vst3/pluginterfaces/vst/ivsteditcontroller.h"
 #include "platform/vst3/pluginterfaces/vst/ivsthostapplication.h"
 #include "shell/class_ids.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "tests/support/support.h"
 
 namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using halvo::test::Library;
+using halvo::test::systemPath;
 
 const FUID kInstrumentId{HALVO2_INSTRUMENT_PROCESSOR_UID};
 const FUID kFxId{HALVO2_FX_PROCESSOR_UID};
 const FUID kUnknownClassId{0x01234567, 0x89ABCDEF, 0x01234567, 0x89ABCDEF};
 
 // The module, loaded by full path the way a host loads it.
-class EngineLibrary {
-public:
-    explicit EngineLibrary(std::string path = HALVO_ENGINE_PATH) : path_(std::move(path)) {}
-    EngineLibrary(const EngineLibrary&) = delete;
-    EngineLibrary& operator=(const EngineLibrary&) = delete;
-    ~EngineLibrary() { close(); }
-
-    const std::string& path() const { return path_; }
-
-    bool open()
-    {
-#if defined(_WIN32)
-        handle_ = LoadLibraryW(widePath().c_str());
-#else
-        handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
-        return handle_ != nullptr;
-    }
-    void close()
-    {
-        if (handle_ == nullptr)
-            return;
-#if defined(_WIN32)
-        FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-        dlclose(handle_);
-#endif
-        handle_ = nullptr;
-    }
-    // True while the system still holds the module in the process.
-    bool resident() const
-    {
-#if defined(_WIN32)
-        return GetModuleHandleW(widePath().c_str()) != nullptr;
-#else
-        void* probe = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (probe != nullptr)
-            dlclose(probe);
-        return probe != nullptr;
-#endif
-    }
-    template <class Fn>
-    Fn function(const char* name) const
-    {
-#if defined(_WIN32)
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)));
-#else
-        return reinterpret_cast<Fn>(dlsym(handle_, name));
-#endif
-    }
-
-private:
-#if defined(_WIN32)
-    // The build tree is a Unix path; under Wine it is reached through Z:.
-    std::wstring widePath() const
-    {
-        std::string p = path_;
-        if (!p.empty() && p[0] == '/')
-            p = "Z:" + p;
-        for (char& c : p)
-            if (c == '/')
-                c = '\\';
-        const int n = MultiByteToWideChar(CP_UTF8, 0, p.c_str(), -1, nullptr, 0);
-        std::wstring wide(static_cast<size_t>(n), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, p.c_str(), -1, wide.data(), n);
-        wide.resize(static_cast<size_t>(n - 1));
-        return wide;
-    }
-#endif
-    std::string path_;
-    void* handle_ = nullptr;
-};
+Library engineLibrary(const std::string& path = HALVO_ENGINE_PATH) { return Library(systemPath(path)); }
 
 // The reference count of a live object, read without changing it.
 uint32 countOf(FUnknown* object)
@@ -277,7 +203,7 @@ protected:
         return false;
     }
 
-    EngineLibrary library_;
+    Library library_ = engineLibrary();
     IPluginClassFactory* factory_ = nullptr;
     InitDllProc initDll_ = nullptr;
     ExitDllProc exitDll_ = nullptr;
@@ -293,7 +219,7 @@ using EngineEvents = EngineTest;
 
 TEST(EngineModule, InitAndExitArePairedAndAnUnmatchedExitFails)
 {
-    EngineLibrary library;
+    Library library = engineLibrary();
     ASSERT_TRUE(library.open());
     auto initDll = library.function<InitDllProc>("InitDll");
     auto exitDll = library.function<ExitDllProc>("ExitDll");
@@ -309,7 +235,7 @@ TEST(EngineModule, InitAndExitArePairedAndAnUnmatchedExitFails)
 
 TEST(EngineModule, UnloadsAndStartsAfreshWhenLoadedAgain)
 {
-    EngineLibrary library;
+    Library library = engineLibrary();
     ASSERT_TRUE(library.open());
     ASSERT_TRUE(library.resident());
     auto getFactory = library.function<GetFactoryProc>("GetPluginFactory");
@@ -333,7 +259,7 @@ TEST(EngineModule, UnloadsAndStartsAfreshWhenLoadedAgain)
 
 TEST(EngineModule, StagedBundleHoldsTheModule)
 {
-    EngineLibrary library(HALVO_ENGINE_BUNDLE_LIBRARY);
+    Library library = engineLibrary(HALVO_ENGINE_BUNDLE_LIBRARY);
     ASSERT_TRUE(library.open()) << "cannot load " << library.path();
     auto getFactory = library.function<GetFactoryProc>("GetPluginFactory");
     ASSERT_NE(getFactory, nullptr);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
-#include "tests/factory_entry/seam_abi.h"
+#include "tests/support/seam_abi.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
-#include "tests/factory_entry/seam_abi.h"
-#include "tests/modules/support.h"
+#include "tests/support/seam_abi.h"
+#include "tests/support/support.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -25,15 +25,6 @@ namespace {
 
 using namespace halvo::test;
 using Steinberg::IPluginClassFactory;
-
-constexpr char kFolderQueryFailed[] = "the common program files folder could not be queried";
-constexpr char kNoExceptionMessage[] = "an exception without a message was raised while loading the module";
-
-std::string tooLongText(std::size_t length)
-{
-    return "the common program files folder path is too long for the module path (" + std::to_string(length) +
-           " bytes, at most 242 fit)";
-}
 
 std::size_t countOf(const std::string& text, const std::string& line)
 {
@@ -239,12 +230,12 @@ TEST_F(FactoryEntryFolder, AFolderOf243BytesIsRefusedWithoutCallingTheModuleHost
     // the test here.
     setFolderText(folderOfLength(folder(), 243));
     EXPECT_EQ(getPluginFactory(), nullptr);
-    EXPECT_EQ(trace_.fresh(), errorLine(tooLongText(243)));
+    EXPECT_EQ(trace_.fresh(), errorLine(folderTooLongText(243)));
     EXPECT_EQ(counts().opens, 0);
 
     setFolderText(folderOfLength(folder(), 259)); // as long as the query can give
     EXPECT_EQ(getPluginFactory(), nullptr);
-    EXPECT_EQ(trace_.fresh(), errorLine(tooLongText(259)));
+    EXPECT_EQ(trace_.fresh(), errorLine(folderTooLongText(259)));
     EXPECT_EQ(counts().opens, 0);
 }
 

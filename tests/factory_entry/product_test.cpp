@@ -5,12 +5,11 @@
 // are shared with other tests, hence the suite's resource lock.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
-#include "tests/modules/support.h"
+#include "tests/support/support.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -21,103 +20,8 @@ namespace {
 using namespace halvo::test;
 using Steinberg::IPluginClassFactory;
 
-constexpr char kFolderQueryFailed[] = "the common program files folder could not be queried";
-
-#if defined(_WIN32)
-std::wstring widen(const std::string& utf8)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-    wide.pop_back();
-    return wide;
-}
-
-// HKLM\Software\Microsoft\Windows\CurrentVersion, value CommonFilesDir: where
-// the shell finds the common program files folder. Set for one test.
-class CommonFilesDirValue {
-public:
-    CommonFilesDirValue()
-    {
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", 0,
-                          KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) != ERROR_SUCCESS) {
-            ADD_FAILURE() << "cannot open the CurrentVersion key";
-            key_ = nullptr;
-            return;
-        }
-        DWORD type = 0;
-        DWORD size = 0;
-        if (RegQueryValueExW(key_, kValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
-            saved_.resize(size / sizeof(wchar_t) + 1);
-            RegQueryValueExW(key_, kValue, nullptr, &type, reinterpret_cast<BYTE*>(saved_.data()), &size);
-            saved_.resize(wcsnlen(saved_.c_str(), saved_.size()));
-            hadValue_ = true;
-        }
-    }
-    ~CommonFilesDirValue()
-    {
-        if (key_ == nullptr)
-            return;
-        if (hadValue_)
-            write(saved_);
-        else
-            RegDeleteValueW(key_, kValue);
-        RegCloseKey(key_);
-    }
-    void set(const std::string& utf8Folder) { write(widen(utf8Folder)); }
-
-private:
-    void write(const std::wstring& value)
-    {
-        ASSERT_NE(key_, nullptr);
-        ASSERT_EQ(RegSetValueExW(key_, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-    }
-    static constexpr const wchar_t* kValue = L"CommonFilesDir";
-    HKEY key_ = nullptr;
-    std::wstring saved_;
-    bool hadValue_ = false;
-};
-#else
-// The native build's fixed common files folder, moved aside for one test
-// (the test decides whether it exists) and put back afterwards.
-class FixedFolder {
-public:
-    FixedFolder()
-    {
-        if (exists(path_)) {
-            std::filesystem::rename(path_, saved_);
-            moved_ = true;
-        }
-    }
-    ~FixedFolder()
-    {
-        removeAll(path_);
-        if (moved_)
-            std::filesystem::rename(saved_, path_);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_ = HALVO_NATIVE_COMMON_FILES_DIR;
-    std::string saved_ = path_ + ".moved-aside-by-test";
-    bool moved_ = false;
-};
-#endif
-
 class ProductFactoryEntry : public ::testing::Test {
 protected:
-    ProductFactoryEntry()
-    {
-#if defined(_WIN32)
-        folder_ = temp_.path() + "\\Common Files";
-        registry_.set(folder_);
-#else
-        folder_ = fixed_.path();
-#endif
-    }
-
     // Loads the product on first use and calls its GetPluginFactory.
     IPluginClassFactory* getPluginFactory()
     {
@@ -131,12 +35,8 @@ protected:
 
     TempDir temp_;
     Trace trace_{temp_.path() + kSeparator + "trace.txt"};
-#if defined(_WIN32)
-    CommonFilesDirValue registry_;
-#else
-    FixedFolder fixed_;
-#endif
-    std::string folder_;
+    CommonFilesTakeover commonFiles_;
+    const std::string folder_ = commonFiles_.path();
     std::unique_ptr<Library> product_;
 };
 
@@ -182,7 +82,7 @@ TEST_F(ProductFactoryEntry, TheShellsFolderOf242BytesLoadsAndOf243BytesIsRefused
 {
     const std::string longest = folderOfLength(temp_.path(), 242);
     installModule(longest, TestModule::Good);
-    registry_.set(longest);
+    commonFiles_.pointAt(longest);
     IPluginClassFactory* factory = getPluginFactory();
     ASSERT_NE(factory, nullptr) << visible(trace_.text());
     factory->releaseReference();
@@ -191,10 +91,9 @@ TEST_F(ProductFactoryEntry, TheShellsFolderOf242BytesLoadsAndOf243BytesIsRefused
 
     const std::string tooLong = folderOfLength(temp_.path(), 243);
     createFolders(tooLong);
-    registry_.set(tooLong);
+    commonFiles_.pointAt(tooLong);
     EXPECT_EQ(getPluginFactory(), nullptr);
-    EXPECT_EQ(trace_.fresh(), errorLine("the common program files folder path is too long for the module path "
-                                        "(243 bytes, at most 242 fit)"));
+    EXPECT_EQ(trace_.fresh(), errorLine(folderTooLongText(243)));
 }
 
 TEST_F(ProductFactoryEntry, ANonAsciiFolderIsLoadedFromAndNamedInUtf8)
@@ -206,7 +105,7 @@ TEST_F(ProductFactoryEntry, ANonAsciiFolderIsLoadedFromAndNamedInUtf8)
     if (lossy)
         GTEST_SKIP() << "the ANSI code page " << GetACP() << " cannot hold the test's characters";
     createFolders(folder);
-    registry_.set(folder);
+    commonFiles_.pointAt(folder);
 
     EXPECT_EQ(getPluginFactory(), nullptr);
     EXPECT_EQ(visible(trace_.fresh()), visible(errorLine(missingLibraryText(modulePathUnder(folder)))));

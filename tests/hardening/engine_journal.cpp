@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "tests/modules/support.h"
+#include "tests/support/support.h"
 
 namespace hardening {
 

@@ -18,9 +18,6 @@ namespace {
 using namespace halvo::test;
 using hardening::SeamLibrary;
 
-constexpr char kFolderQueryFailed[] = "the common program files folder could not be queried";
-constexpr char kNoExceptionMessage[] = "an exception without a message was raised while loading the module";
-
 struct Fault {
     const char* name;
     void (*arm)(HalvoSeamSettings&);

@@ -16,7 +16,7 @@
 #include "tests/hardening/common_files.h"
 #include "tests/hardening/engine_journal.h"
 #include "tests/hardening/process_counters.h"
-#include "tests/modules/support.h"
+#include "tests/support/support.h"
 #include "tools/host/instance_host.h"
 #include "tools/host/recording_host.h"
 

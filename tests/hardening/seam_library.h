@@ -9,9 +9,9 @@
 
 #include "platform/aax/AAX_HostInstances.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
-#include "tests/factory_entry/seam_abi.h"
 #include "tests/hardening/engine_journal.h"
-#include "tests/modules/support.h"
+#include "tests/support/seam_abi.h"
+#include "tests/support/support.h"
 #include "tools/host/recording_host.h"
 
 namespace hardening {

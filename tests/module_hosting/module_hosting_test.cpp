@@ -20,7 +20,7 @@
 #include "platform/vst3/pluginterfaces/vst/ivsthostapplication.h"
 #include "platform/vst3/pluginterfaces/vst/ivstmessage.h"
 #include "platform/vst3/pluginterfaces/vst/ivstparameterchanges.h"
-#include "tests/modules/support.h"
+#include "tests/support/support.h"
 
 namespace {
 

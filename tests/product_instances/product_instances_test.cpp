@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,20 +19,10 @@
 
 #include "platform/aax/AAX_EntryPoints.h"
 #include "platform/vst3/pluginterfaces/base/ipluginbase.h"
+#include "tests/support/support.h"
 #include "tools/host/instance_host.h"
 #include "tools/host/plugin_library.h"
 #include "tools/host/recording_host.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <shlobj.h>
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -41,19 +30,13 @@ namespace fs = std::filesystem;
 
 constexpr char kInstrumentId[] = "com.tolm.halvo2.AAX";
 constexpr char kFxId[] = "com.tolm.halvo2FX.AAX";
-constexpr char kErrorPrefix[] = "Error: could not load Halvo2.vst3 - ";
 
-// A path of the build tree as this process names it: under Wine the Unix
-// tree is drive Z:.
-std::string hostPath(std::string path)
-{
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-    return path;
-}
+using halvo::test::kErrorLinePrefix;
+using halvo::test::kSeparator;
+using halvo::test::loadedModuleSymbol;
+using halvo::test::StderrCapture;
+using halvo::test::systemCommonFilesFolder;
+using halvo::test::systemPath;
 
 fs::path fsPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
@@ -61,14 +44,8 @@ fs::path fsPath(const std::string& utf8) { return fs::path(std::u8string(utf8.be
 // finds it.
 std::string commonVst3Folder()
 {
-#if defined(_WIN32)
-    char folder[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES_COMMON, FALSE))
-        return {};
-    return std::string(folder) + "\\VST3";
-#else
-    return std::string(HALVO_NATIVE_COMMON_FILES_DIR) + "/VST3";
-#endif
+    const std::string folder = systemCommonFilesFolder();
+    return folder.empty() ? folder : folder + kSeparator + "VST3";
 }
 
 // Halvo2.vst3 in the common VST3 folder for one test: a copy of the built
@@ -93,7 +70,7 @@ public:
             movedAside_ = true;
         }
         if (builtModule != nullptr)
-            fs::copy_file(fsPath(hostPath(builtModule)), target_, fs::copy_options::overwrite_existing);
+            fs::copy_file(fsPath(systemPath(builtModule)), target_, fs::copy_options::overwrite_existing);
     }
     ~EngineInstallation()
     {
@@ -118,63 +95,6 @@ private:
     bool movedAside_ = false;
 };
 
-// Everything written to the process's standard error stream while it
-// lives (the product's C runtime writes to the same stream).
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        path_ = (fs::temp_directory_path() / ("halvo-stderr-" + std::to_string(counter()++) + ".txt")).string();
-        std::fflush(stderr);
-#if defined(_WIN32)
-        saved_ = _dup(2);
-        const int file = _open(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
-        _dup2(file, 2);
-        _close(file);
-#else
-        saved_ = dup(2);
-        const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(file, 2);
-        close(file);
-#endif
-    }
-    // Stops capturing and returns what was written.
-    std::string text()
-    {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-#if defined(_WIN32)
-            _dup2(saved_, 2);
-            _close(saved_);
-#else
-            dup2(saved_, 2);
-            close(saved_);
-#endif
-            saved_ = -1;
-            if (std::FILE* in = std::fopen(path_.c_str(), "rb")) {
-                char chunk[4096];
-                for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-                    text_.append(chunk, n);
-                std::fclose(in);
-            }
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
-        return text_;
-    }
-    ~StderrCapture() { text(); }
-
-private:
-    static std::atomic<int>& counter()
-    {
-        static std::atomic<int> n{0};
-        return n;
-    }
-    std::string path_;
-    std::string text_;
-    int saved_ = -1;
-};
-
 // The product loaded and started the way a host does, with its effects
 // registered against the recording host.
 class Product {
@@ -182,7 +102,7 @@ public:
     Product()
     {
         std::string error;
-        library_ = host::PluginLibrary::open(hostPath(HALVO_PRODUCT), error);
+        library_ = host::PluginLibrary::open(systemPath(HALVO_PRODUCT), error);
         if (!library_) {
             ADD_FAILURE() << error;
             return;
@@ -239,27 +159,6 @@ std::uint32_t referencesOf(Steinberg::FUnknown* object)
 {
     object->addReference();
     return object->releaseReference();
-}
-
-// An export of the module the product has loaded from modulePath; null when
-// no module is loaded from there. The lookup holds no reference: the
-// product's keeps the module loaded.
-void* loadedModuleSymbol(const std::string& modulePath, const char* name)
-{
-#if defined(_WIN32)
-    const int length = MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, modulePath.c_str(), -1, wide.data(), length);
-    HMODULE module = GetModuleHandleW(wide.c_str());
-    return module != nullptr ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
-#else
-    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (module == nullptr)
-        return nullptr;
-    void* found = dlsym(module, name);
-    dlclose(module);
-    return found;
-#endif
 }
 
 // How many InitDll calls of the loaded engine are open, read through its
@@ -592,7 +491,7 @@ TEST_F(ProductWithoutEngine, NoInstanceAndTheErrorLineOnStderr)
             host::HostedInstance::create(product_.effect(id), host::RunSettings{}, problem);
         const std::string written = capture.text();
         EXPECT_FALSE(instance) << id;
-        EXPECT_EQ(0u, written.find(kErrorPrefix)) << id << ": " << written;
+        EXPECT_EQ(0u, written.find(kErrorLinePrefix)) << id << ": " << written;
         EXPECT_NE(std::string::npos, written.find(engine_.modulePath())) << written;
     }
 }

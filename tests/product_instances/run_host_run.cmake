@@ -1,9 +1,13 @@
 # cmake -DHOST=exe [-DEMULATOR=runner] -DPRODUCT=file -DENGINE=file
-#       -DVST3_FOLDER=dir -DENGINE_INSTALLED=ON|OFF -P run_host_run.cmake
+#       -DVST3_FOLDER=dir -DENGINE_INSTALLED=ON|OFF -DERROR_LINE_PREFIX=text
+#       -P run_host_run.cmake
 # Runs "halvo2_host run PRODUCT" with the engine installed in VST3_FOLDER
 # (or with none there), putting back whatever stood there before. Installed:
 # exit 0 and an instance of both effects with sound on both channels. Not
 # installed: exit 1, no instance of either, and the product's error line.
+if("${ERROR_LINE_PREFIX}" STREQUAL "")
+  message(FATAL_ERROR "run_host_run: ERROR_LINE_PREFIX is not set")
+endif()
 set(target "${VST3_FOLDER}/Halvo2.vst3")
 set(aside "${VST3_FOLDER}/Halvo2.vst3.moved-aside-by-test")
 file(MAKE_DIRECTORY "${VST3_FOLDER}")
@@ -51,7 +55,7 @@ else()
   if(NOT rc EQUAL 1 OR NOT made_count EQUAL 0 OR NOT missing_count EQUAL 2)
     message(FATAL_ERROR "expected no instance:\n${report}")
   endif()
-  if(NOT err MATCHES "Error: could not load Halvo2.vst3 - ")
+  if(NOT err MATCHES "${ERROR_LINE_PREFIX}")
     message(FATAL_ERROR "the product's error line is missing:\n${report}")
   endif()
 endif()

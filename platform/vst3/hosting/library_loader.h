@@ -1,7 +1,7 @@
 // The per-platform face of the module hosting: where a bundle keeps its
 // library, and loading, looking into and freeing a library with the
 // system's loader. One implementation per platform (module_win32.cpp,
-// module_linux.cpp); everything else about modules is in module.cpp.
+// module_posix.cpp); everything else about modules is in module.cpp.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-// Test support for the loader tests; see support.h.
-#include "tests/modules/support.h"
+// Test support shared by the suites and the benchmarks; see support.h.
+#include "tests/support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
+#include <shlobj.h>
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -36,15 +38,6 @@ std::string utf8Of(const fs::path& path)
 }
 
 #if defined(_WIN32)
-std::wstring widen(const std::string& utf8)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-    wide.pop_back();
-    return wide;
-}
-
 std::string narrow(const std::wstring& wide)
 {
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -69,6 +62,17 @@ const char* moduleName(TestModule module)
 }
 
 } // namespace
+
+#if defined(_WIN32)
+std::wstring widen(const std::string& utf8)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
+    wide.pop_back();
+    return wide;
+}
+#endif
 
 std::string systemPath(const std::string& buildPath)
 {
@@ -152,7 +156,13 @@ std::string bundleLibrary(const std::string& bundlePath)
 #endif
 }
 
-std::string errorLine(const std::string& text) { return "Error: could not load Halvo2.vst3 - " + text; }
+std::string errorLine(const std::string& text) { return kErrorLinePrefix + text; }
+
+std::string folderTooLongText(std::size_t length)
+{
+    return "the common program files folder path is too long for the module path (" + std::to_string(length) +
+           " bytes, at most 242 fit)";
+}
 
 std::string missingLibraryText(const std::string& libraryPath)
 {
@@ -173,6 +183,95 @@ std::string installModule(const std::string& commonFilesFolder, TestModule modul
     return modulePath;
 }
 
+std::string systemCommonFilesFolder()
+{
+#if defined(_WIN32)
+    char folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES_COMMON, FALSE))
+        return {};
+    return folder;
+#else
+    return HALVO_NATIVE_COMMON_FILES_DIR;
+#endif
+}
+
+#if defined(_WIN32)
+namespace {
+
+constexpr const wchar_t* kCurrentVersionKey = L"Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr const wchar_t* kCommonFilesDirValue = L"CommonFilesDir";
+
+bool writeCommonFilesDir(HKEY key, const std::wstring& value)
+{
+    return RegSetValueExW(key, kCommonFilesDirValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+CommonFilesTakeover::CommonFilesTakeover()
+{
+    path_ = temp_.path() + "\\Common Files";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+        ERROR_SUCCESS) {
+        ADD_FAILURE() << "cannot open HKLM\\Software\\Microsoft\\Windows\\CurrentVersion";
+        return;
+    }
+    key_ = key;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, kCommonFilesDirValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        saved_.resize(size / sizeof(wchar_t) + 1);
+        RegQueryValueExW(key, kCommonFilesDirValue, nullptr, &type, reinterpret_cast<BYTE*>(saved_.data()), &size);
+        saved_.resize(wcsnlen(saved_.c_str(), saved_.size()));
+        hadValue_ = true;
+    }
+    pointAt(path_);
+}
+
+CommonFilesTakeover::~CommonFilesTakeover()
+{
+    const HKEY key = static_cast<HKEY>(key_);
+    if (key == nullptr)
+        return;
+    if (hadValue_)
+        EXPECT_TRUE(writeCommonFilesDir(key, saved_)) << "cannot put CommonFilesDir back";
+    else
+        RegDeleteValueW(key, kCommonFilesDirValue);
+    RegCloseKey(key);
+}
+
+void CommonFilesTakeover::pointAt(const std::string& folder)
+{
+    ASSERT_NE(key_, nullptr) << "the CurrentVersion key is not open";
+    EXPECT_TRUE(writeCommonFilesDir(static_cast<HKEY>(key_), widen(folder))) << "cannot set CommonFilesDir";
+}
+
+#else
+
+CommonFilesTakeover::CommonFilesTakeover()
+{
+    path_ = HALVO_NATIVE_COMMON_FILES_DIR;
+    aside_ = path_ + ".moved-aside-by-test";
+    removeAll(aside_);
+    if (exists(path_)) {
+        fs::rename(native(path_), native(aside_));
+        movedAside_ = true;
+    }
+}
+
+CommonFilesTakeover::~CommonFilesTakeover()
+{
+    removeAll(path_);
+    std::error_code ignored;
+    if (movedAside_)
+        fs::rename(native(aside_), native(path_), ignored);
+}
+
+#endif
+
 void setEnvironment(const char* name, const std::string& value)
 {
 #if defined(_WIN32)
@@ -188,29 +287,33 @@ void setEnvironment(const char* name, const std::string& value)
 #endif
 }
 
-Trace::Trace(const std::string& file) : file_(file)
+StderrRedirect::StderrRedirect(const std::string& file)
 {
-    { std::ofstream(native(file_), std::ios::binary | std::ios::trunc); }
-    setEnvironment("HALVO_TEST_JOURNAL", file_);
     std::fflush(stderr);
 #if defined(_WIN32)
     // Binary, so that the bytes the product writes arrive unchanged.
-    const int fd = _wopen(widen(file_).c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
-    savedStderr_ = _dup(2);
-    _dup2(fd, 2);
-    _close(fd);
+    const int fd = _wopen(widen(file).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+        savedStderr_ = _dup(2);
+        _dup2(fd, 2);
+        _close(fd);
+    }
 #else
-    const int fd = open(file_.c_str(), O_WRONLY | O_APPEND);
-    savedStderr_ = dup(2);
-    dup2(fd, 2);
-    close(fd);
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (fd >= 0) {
+        savedStderr_ = dup(2);
+        dup2(fd, 2);
+        close(fd);
+    }
 #endif
     if (fd < 0)
-        ADD_FAILURE() << "cannot open the trace file " << file_;
+        ADD_FAILURE() << "cannot open " << file << " for stderr";
 }
 
-Trace::~Trace()
+StderrRedirect::~StderrRedirect()
 {
+    if (savedStderr_ < 0)
+        return;
     std::fflush(stderr);
 #if defined(_WIN32)
     _dup2(savedStderr_, 2);
@@ -219,6 +322,18 @@ Trace::~Trace()
     dup2(savedStderr_, 2);
     close(savedStderr_);
 #endif
+}
+
+Trace::Trace(const std::string& file) : file_(file)
+{
+    { std::ofstream(native(file_), std::ios::binary | std::ios::trunc); }
+    setEnvironment("HALVO_TEST_JOURNAL", file_);
+    redirect_.emplace(file_);
+}
+
+Trace::~Trace()
+{
+    redirect_.reset();
     setEnvironment("HALVO_TEST_JOURNAL", "");
 }
 
@@ -239,20 +354,43 @@ std::string Trace::fresh()
     return added;
 }
 
-Library::Library(const std::string& path)
+StderrCapture::StderrCapture() : file_(folder_.path() + kSeparator + "stderr.txt")
 {
+    { std::ofstream(native(file_), std::ios::binary | std::ios::trunc); }
+    redirect_.emplace(file_);
+}
+
+std::string StderrCapture::text()
+{
+    if (redirect_) {
+        redirect_.reset();
+        std::ifstream in(native(file_), std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        text_ = content.str();
+    }
+    return text_;
+}
+
+Library::Library(const std::string& path) : path_(path) { open(); }
+
+Library::~Library() { close(); }
+
+bool Library::open()
+{
+    if (handle_ != nullptr)
+        return true;
 #if defined(_WIN32)
-    handle_ = LoadLibraryW(widen(path).c_str());
+    handle_ = LoadLibraryW(widen(path_).c_str());
     if (handle_ == nullptr)
-        ADD_FAILURE() << "LoadLibraryW failed with " << GetLastError() << " for " << path;
+        ADD_FAILURE() << "LoadLibraryW failed with " << GetLastError() << " for " << path_;
 #else
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr)
         ADD_FAILURE() << "dlopen failed: " << dlerror();
 #endif
+    return handle_ != nullptr;
 }
-
-Library::~Library() { close(); }
 
 void Library::close()
 {
@@ -274,6 +412,33 @@ void* Library::symbol(const char* name) const
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 #else
     return dlsym(handle_, name);
+#endif
+}
+
+bool Library::resident() const
+{
+#if defined(_WIN32)
+    return GetModuleHandleW(widen(path_).c_str()) != nullptr;
+#else
+    void* probe = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (probe != nullptr)
+        dlclose(probe);
+    return probe != nullptr;
+#endif
+}
+
+void* loadedModuleSymbol(const std::string& path, const char* name)
+{
+#if defined(_WIN32)
+    HMODULE module = GetModuleHandleW(widen(path).c_str());
+    return module != nullptr ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+#else
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr)
+        return nullptr;
+    void* found = dlsym(module, name);
+    dlclose(module);
+    return found;
 #endif
 }
 

@@ -12,7 +12,7 @@
 
 #include "shell/factory_entry.h"
 #include "shell/system.h"
-#include "tests/factory_entry/seam_abi.h"
+#include "tests/support/seam_abi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Linux face of the module hosting: bundles keep their library in
-// Contents/x86_64-linux as <bundle name without .vst3>.so; libraries are
-// loaded with dlopen, and a failure carries dlerror's text.
+// POSIX face of the module hosting (the native Linux build): bundles keep
+// their library in Contents/x86_64-linux as <bundle name without .vst3>.so;
+// libraries are loaded with dlopen, and a failure carries dlerror's text.
 #include <dlfcn.h>
 
 #include <string>
