@@ -128,7 +128,7 @@ private:
     Steinberg::Vst::Event* pendingInput_ = nullptr;
     Steinberg::Vst::Event* outputStorage_ = nullptr;
     std::int32_t pendingInputCount_ = 0;
-    std::vector<std::int32_t> portDemand_; // per MIDI input port: its events in this callback
+    std::vector<std::int32_t> portDemand_; // per MIDI input port: its events, counted when they may not fit
     std::vector<std::int32_t> portQuota_;  // per MIDI input port: how many of them are kept
     AAXWrapper_EventList inputEvents_;
     AAXWrapper_EventList outputEvents_;

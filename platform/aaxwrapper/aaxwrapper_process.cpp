@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/aaxwrapper/aaxwrapper.h"
@@ -191,22 +192,32 @@ void AAXWrapper::collectMidiInput(void* const* context, std::int32_t numSamples)
         return stream != nullptr && stream->mBuffer != nullptr ? stream : nullptr;
     };
 
-    // What each port brings, so that a flood on one port cannot crowd out
-    // the others.
-    std::int64_t total = 0;
+    // Each port's packets bound what it brings; only when they could
+    // overflow the capacity are its events counted (a conversion each), so
+    // that a flood on one port cannot crowd out the others.
+    std::int64_t packets = 0;
     for (std::int32_t port = 0; port < layout_.midiInCount; ++port) {
-        std::int32_t demand = 0;
-        if (const AAX_CMidiStream* stream = streamOf(port)) {
-            Vst::Event e;
-            for (std::uint32_t i = 0; i < stream->mBufferSize; ++i)
-                demand += eventFromPacket(stream->mBuffer[i], port, e) ? 1 : 0;
-        }
-        portDemand_[static_cast<std::size_t>(port)] = demand;
-        portQuota_[static_cast<std::size_t>(port)] = demand;
-        total += demand;
+        const AAX_CMidiStream* stream = streamOf(port);
+        const std::uint32_t size = stream != nullptr ? stream->mBufferSize : 0;
+        portQuota_[static_cast<std::size_t>(port)] = static_cast<std::int32_t>(std::min<std::uint32_t>(size, INT32_MAX));
+        packets += size;
     }
-    if (total > kMaxEventsPerCallback)
-        shareEventCapacity();
+    if (packets > kMaxEventsPerCallback) {
+        std::int64_t total = 0;
+        for (std::int32_t port = 0; port < layout_.midiInCount; ++port) {
+            std::int32_t demand = 0;
+            if (const AAX_CMidiStream* stream = streamOf(port)) {
+                Vst::Event e;
+                for (std::uint32_t i = 0; i < stream->mBufferSize; ++i)
+                    demand += eventFromPacket(stream->mBuffer[i], port, e) ? 1 : 0;
+            }
+            portDemand_[static_cast<std::size_t>(port)] = demand;
+            portQuota_[static_cast<std::size_t>(port)] = demand;
+            total += demand;
+        }
+        if (total > kMaxEventsPerCallback)
+            shareEventCapacity();
+    }
 
     // Each port's first events up to its quota; then one list for all event
     // buses, ordered by time as VST3 expects.

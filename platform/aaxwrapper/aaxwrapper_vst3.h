@@ -4,11 +4,8 @@
 // process().
 #pragma once
 
-#include <memory>
-
 #include <atomic>
 #include <utility>
-#include <vector>
 
 #include "platform/vst3/pluginterfaces/vst/ivstevents.h"
 #include "platform/vst3/pluginterfaces/vst/ivsthostapplication.h"
@@ -107,8 +104,6 @@ public:
         count_ = count;
         capacity_ = capacity;
     }
-    void clear() { count_ = 0; }
-    Steinberg::int32 capacity() const { return capacity_; }
     Steinberg::Vst::Event& at(Steinberg::int32 index) { return events_[index]; }
 
     Steinberg::tresult PLUGIN_API findInterface(const Steinberg::TUID interfaceId, void** obj) override;

@@ -481,7 +481,6 @@ TEST_F(InstanceMidi, EventsOfBusesWithoutAnOutputPortAreDropped)
 // order, a bus without channels at the end. Each note-on carries its place
 // in its port's packets (channel, pitch and velocity bits), so that which
 // events were kept, and in which order, shows.
-Steinberg::Vst::Event::EventTypes noteOn() { return Steinberg::Vst::Event::kNoteOnEvent; }
 void addNumbered(testhost::MidiNode& node, int i, std::uint32_t at)
 {
     node.add(at, static_cast<std::uint8_t>(0x90 | (i & 0x0F)), static_cast<std::uint8_t>((i >> 4) & 0x7F),
@@ -546,7 +545,7 @@ TEST_P(CallbackUnderStress, KeepsWithinCapacityFairInOrderAndInsideTheBlock)
     std::vector<std::vector<int>> numbers(2);
     for (std::size_t k = 0; k < call.events.size(); ++k) {
         const fake::SeenEvent& e = call.events[k];
-        ASSERT_EQ(noteOn(), e.type);
+        ASSERT_EQ(Steinberg::Vst::Event::kNoteOnEvent, e.type);
         ASSERT_TRUE(e.bus == 0 || e.bus == 1) << e.bus;
         ++kept[static_cast<std::size_t>(e.bus)];
         numbers[static_cast<std::size_t>(e.bus)].push_back(numberOf(e));
